@@ -1,0 +1,40 @@
+#include "evaluation.h"
+
+#include "channel_state.h"
+#include "cycle_clock.h"
+
+namespace vantrel {
+
+namespace {
+// Starts at 1 so that a channel that was never marked (0) is not marked now.
+std::uint64_t cycleNumber = 1;
+}
+
+std::uint64_t CurrentCycle() { return cycleNumber; }
+void AdvanceCycle() { ++cycleNumber; }
+
+bool IsFloatChannel(Tarv_Channel& channel)
+{
+    const ChannelType& type = channel.hostState->type;
+    return type.typeId == kValueTypeId || type.baseTypeId == kValueTypeId;
+}
+
+void MarkEvaluated(Tarv_Channel& channel)
+{
+    channel.hostState->evaluatedCycle = CurrentCycle();
+}
+
+bool EvaluatedThisCycle(const Tarv_Channel& channel)
+{
+    return channel.hostState->evaluatedCycle == CurrentCycle();
+}
+
+float Evaluate(Tarv_Channel& channel)
+{
+    MarkEvaluated(channel);
+    if (IsFloatChannel(channel)) return static_cast<Quen_FloatChannel&>(channel).GetFloat();
+    channel.CallChannel();
+    return 0.0f;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,21 @@
+// Evaluating a channel as the host does, and the host's own mark of it.
+#pragma once
+
+#include "host_channel.h"
+
+namespace vantrel {
+
+// True when the channel's type or base type is Value: it is a Quen_FloatChannel.
+bool IsFloatChannel(Tarv_Channel& channel);
+
+// Marks the channel as evaluated in the current cycle.
+void MarkEvaluated(Tarv_Channel& channel);
+
+// Whether anyone evaluated the channel in the current cycle.
+bool EvaluatedThisCycle(const Tarv_Channel& channel);
+
+// Marks the channel and evaluates it: GetFloat's result for a float channel,
+// CallChannel and 0 for any other.
+float Evaluate(Tarv_Channel& channel);
+
+}  // namespace vantrel

@@ -1,0 +1,57 @@
+#include "links.h"
+
+#include "channel_state.h"
+
+namespace vantrel {
+
+bool SlotTakes(const ChannelType& slotType, const ChannelType& channelType)
+{
+    return slotType.typeId == kWildcardTypeId || slotType.typeId == channelType.typeId ||
+           slotType.typeId == channelType.baseTypeId;
+}
+
+bool Link(Tarv_Channel& parent, int slot, Tarv_Channel& child, std::string* error)
+{
+    TarvChannelState& state = *parent.hostState;
+    if (slot < 0 || slot >= SlotCount(parent)) {
+        if (error)
+            *error = std::string(parent.GetChannelName()) + " has no slot " + std::to_string(slot);
+        return false;
+    }
+    const ChildCreation& declared = state.slots[static_cast<std::size_t>(slot)];
+    const ChannelType& childType = child.hostState->type;
+    if (!SlotTakes(declared.type, childType)) {
+        if (error)
+            *error = std::string(parent.GetChannelName()) + " slot " + std::to_string(slot) + " (\"" +
+                     declared.label + "\") takes " + declared.type.name + ", not " + childType.name;
+        return false;
+    }
+    auto& links = state.links[static_cast<std::size_t>(slot)];
+    if (declared.fixedIndex != -1) links.clear();
+    links.push_back(&child);
+    return true;
+}
+
+void UnlinkAll(Tarv_Channel& channel)
+{
+    for (auto& links : channel.hostState->links) links.clear();
+}
+
+int SlotCount(const Tarv_Channel& channel)
+{
+    return static_cast<int>(channel.hostState->slots.size());
+}
+
+const ChildCreation* SlotDeclaration(const Tarv_Channel& channel, int slot)
+{
+    if (slot < 0 || slot >= SlotCount(channel)) return nullptr;
+    return &channel.hostState->slots[static_cast<std::size_t>(slot)];
+}
+
+int LinkCount(const Tarv_Channel& channel, int slot)
+{
+    if (slot < 0 || slot >= SlotCount(channel)) return 0;
+    return static_cast<int>(channel.hostState->links[static_cast<std::size_t>(slot)].size());
+}
+
+}  // namespace vantrel

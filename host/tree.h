@@ -1,0 +1,55 @@
+// A channel tree as the host holds it: the channels it made, their links and
+// the cycle that evaluates them.
+#pragma once
+
+#include "cycle.h"
+#include "module_loader.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+class Tree {
+public:
+    // Modules are looked up as <pluginDir>/<Name>.so (or .dll).
+    explicit Tree(std::string pluginDir);
+    ~Tree();
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
+    // Makes a channel of a host type ("Buffer") or of a module ("Wirecatch"),
+    // under `id`, unique in the tree. Null with a reason when it cannot.
+    Tarv_Channel* Make(const std::string& id, const std::string& kind, std::string* error);
+
+    // Links by ids; the reason names the slot and both types when refused.
+    bool Link(const std::string& parent, int slot, const std::string& child, std::string* error);
+
+    Tarv_Channel* Find(const std::string& id) const;
+    // The id a channel of this tree was made under; empty for others.
+    std::string IdOf(const Tarv_Channel* channel) const;
+
+    struct Node {
+        std::string id;
+        std::string kind;  // the host type or module it was made as
+        bool fromModule;
+        ChannelPtr channel;
+    };
+    const std::vector<Node>& Nodes() const { return nodes; }
+
+    Cycle& TheCycle() { return cycle; }
+    const Cycle& TheCycle() const { return cycle; }
+    const std::string& PluginDir() const { return pluginDir; }
+
+private:
+    std::shared_ptr<Module> LoadModule(const std::string& name, std::string* error);
+
+    std::string pluginDir;
+    std::map<std::string, std::shared_ptr<Module>> modules;
+    std::vector<Node> nodes;
+    Cycle cycle;
+};
+
+}  // namespace vantrel
