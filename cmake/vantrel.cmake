@@ -53,7 +53,8 @@ set(VANTREL_BUILD_DATE "${VANTREL_BUILD_MONTH} ${VANTREL_BUILD_DAY} ${VANTREL_BU
 # vantrel_add_plugin(Name SOURCES...): one shared library named after its module.
 function(vantrel_add_plugin name)
   add_library(${name} SHARED ${ARGN}
-              ${CMAKE_SOURCE_DIR}/frame/channel_frame.cpp)
+              ${CMAKE_SOURCE_DIR}/frame/channel_frame.cpp
+              ${CMAKE_SOURCE_DIR}/frame/module_entry.cpp)
   target_link_libraries(${name} PRIVATE Vantrel vantrel_frame)
   target_compile_definitions(${name} PRIVATE VANTREL_BUILD_DATE="${VANTREL_BUILD_DATE}"
                                              VANTREL_BUILDING_PLUGIN)

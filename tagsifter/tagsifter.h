@@ -1,0 +1,48 @@
+// Tagsifter: decodes one OSC message from the Buffer linked to its input into
+// the Text and Value channels linked to its outputs, once per evaluation.
+#pragma once
+
+#include "host_channel.h"
+#include "module_entry.h"
+
+#include <cstdint>
+
+class VANTREL_PLUGIN_API Tagsifter : public Quen_FloatChannel {
+public:
+    Tagsifter();
+    Tagsifter(const Tagsifter& other);
+    Tagsifter& operator=(const Tagsifter& other);
+    ~Tagsifter() override;
+
+    bool SaveChannel(TarvFileSaver& saver) override;
+    bool LoadChannel(TarvFileLoader& loader, Tarv_ChannelGroup* group) override;
+    void DoDependencyInit(Tarv_List* list) override;
+    // [cycle] The number of arguments decoded, or -1 (refused) or -3 (a bundle).
+    float GetFloat() override;
+
+    // [cycle] Decodes the message in messageBuffer into the linked channels;
+    // the number of i, f and s arguments. The first argument is added to the
+    // position of the argument data; the others are the received byte count.
+    virtual int DecodeMessage(unsigned int argumentOffset, unsigned int count, unsigned int size);
+    // Reverses the four bytes at p in place.
+    virtual void Swap4(char* p);
+    // n rounded up to a multiple of 4.
+    virtual int Padd4(unsigned int n);
+
+    static constexpr int kMessageCapacity = 1518;
+    static constexpr int kFieldCapacity = 128;
+
+private:
+    unsigned char messageBuffer[kMessageCapacity];
+    float argumentValue;
+    char argumentText[kMessageCapacity];
+    char addressPattern[kFieldCapacity];
+    char typeTags[kFieldCapacity];
+    unsigned char swapWord[4];
+    Tarv_Channel* bufferChild;
+    Tarv_Channel* addressChild;
+    Tarv_Channel* textArgumentChild;
+    Tarv_Channel* valueArgumentChild;
+    Tarv_Channel* typeTagChild;
+    std::int32_t instanceNumber;
+};
