@@ -2,6 +2,7 @@
 
 #include "channel_frame.h"
 #include "class_ids.h"
+#include "message_reader.h"
 #include "osc_words.h"
 
 #include <cstring>
@@ -71,13 +72,127 @@ void Tagsifter::DoDependencyInit(Tarv_List* list) { vantrel::frame::DeclareRunti
 
 float Tagsifter::GetFloat()
 {
-    currentValue = 0.0f;
+    currentValue = Evaluate();
     return currentValue;
 }
 
-int Tagsifter::DecodeMessage(unsigned int, unsigned int, unsigned int)
+float Tagsifter::Evaluate()
 {
-    return 0;
+    const TarvDebugOutput& log = debugOutputs->messageOut;
+    bufferChild = GetChild(0);
+    if (!bufferChild) {
+        log.ShowDebugMessage("Tagsifter Error: Buffer child missing");
+        return -1.0f;
+    }
+    auto* buffer = static_cast<Tarv_BufferChannel*>(bufferChild);
+    std::uint32_t count = buffer->GetByteCount();
+    std::memset(messageBuffer, 0, sizeof messageBuffer);
+    if (count > sizeof messageBuffer) {
+        log.ShowDebugMessage("Tagsifter Error: Buffer size > ", kMessageCapacity);
+        return -1.0f;
+    }
+    if (count <= 5) {
+        log.ShowDebugMessage("Tagsifter Error: Buffer underflow");
+        return -1.0f;
+    }
+    std::memcpy(messageBuffer, buffer->GetData(), count);
+    addressChild = GetChild(1);
+
+    switch (messageBuffer[0]) {
+    case '#':
+        log.ShowDebugMessage("Tagsifter: OSC Bundle detected, ABORT; use additional Sheafsifter !!! ");
+        return -3.0f;
+    case '/':
+        return static_cast<float>(DecodeMessage(0, count, count));
+    default:
+        log.ShowDebugMessage("Tagsifter: Error: # or / expected");
+        return -1.0f;
+    }
+}
+
+int Tagsifter::DecodeMessage(unsigned int argumentOffset, unsigned int count, unsigned int)
+{
+    const TarvDebugOutput& log = debugOutputs->messageOut;
+    const TarvDebugOutput& warn = debugOutputs->warningOut;
+    const vantrel::osc::MessageReader message(messageBuffer, count);
+
+    // Fields longer than their arrays are cut, but positions follow the full
+    // lengths, so what comes after them is read where it lies.
+    auto address = message.ReadString(0, addressPattern, sizeof addressPattern);
+    if (address.length >= sizeof addressPattern)
+        warn.ShowDebugMessage("Tagsifter: Address Pattern data loss, cut to 127 characters");
+    if (addressChild) static_cast<Tarv_TextChannel*>(addressChild)->SetText(addressPattern);
+
+    unsigned int tagsAt = static_cast<unsigned int>(Padd4(address.length + 1));
+    auto tags = message.ReadString(tagsAt, typeTags, sizeof typeTags);
+    if (tags.length >= sizeof typeTags)
+        warn.ShowDebugMessage("Tagsifter: Type Tag data loss, cut to 127 characters");
+    typeTagChild = GetChildFromLinkPosition(4, 0);
+    if (typeTagChild) static_cast<Tarv_TextChannel*>(typeTagChild)->SetText(typeTags);
+    if (typeTags[0] != ',') log.ShowDebugMessage("Tagsifter: Error: no colon found at the beginning");
+
+    unsigned int pos = vantrel::osc::AddSaturating(
+        argumentOffset, tagsAt + static_cast<unsigned int>(Padd4(tags.length + 1)));
+    int strings = 0;
+    int numbers = 0;
+    bool shortReported = false;
+    // A field of an argument that lies past the received bytes: the message is
+    // shorter than its tags say. Said once per message.
+    auto reportShort = [&] {
+        if (shortReported) return;
+        shortReported = true;
+        log.ShowDebugMessage("Tagsifter: Error: message shorter than its type tags");
+    };
+
+    // Only the tags kept in typeTags are decoded, from the second on.
+    unsigned int kept = tags.length < sizeof typeTags ? tags.length : sizeof typeTags - 1;
+    for (unsigned int i = 1; i < kept; ++i) {
+        const char tag = typeTags[i];
+        switch (tag) {
+        case ',':
+            break;
+        case 'i':
+        case 'f': {
+            if (!message.ReadWord(pos, swapWord)) reportShort();
+            Swap4(reinterpret_cast<char*>(swapWord));
+            if (tag == 'i') {
+                std::int32_t integer;
+                std::memcpy(&integer, swapWord, sizeof integer);
+                argumentValue = static_cast<float>(integer);
+            } else {
+                std::memcpy(&argumentValue, swapWord, sizeof argumentValue);
+            }
+            valueArgumentChild = GetChildFromLinkPosition(3, numbers);
+            if (valueArgumentChild)
+                static_cast<Quen_FloatChannel*>(valueArgumentChild)->SetFloat(argumentValue);
+            else
+                warn.ShowDebugMessage("Tagsifter: Value data loss, provide sufficient # children");
+            pos = vantrel::osc::AddSaturating(pos, 4);
+            ++numbers;
+            break;
+        }
+        case 's': {
+            auto text = message.ReadString(pos, argumentText, sizeof argumentText);
+            if (!text.terminated) reportShort();
+            textArgumentChild = GetChildFromLinkPosition(2, strings);
+            if (textArgumentChild)
+                static_cast<Tarv_TextChannel*>(textArgumentChild)->SetText(argumentText);
+            else
+                warn.ShowDebugMessage("Tagsifter: Text data loss, provide sufficient # children");
+            pos = vantrel::osc::AddSaturating(pos, static_cast<unsigned int>(Padd4(text.length + 1)));
+            ++strings;
+            break;
+        }
+        default: {
+            const char tagText[2] = {tag, '\0'};
+            log.ShowDebugMessage("Tagsifter: unknown Type Tag = ", tagText);
+            log.ShowDebugMessage("Tagsifter: OSC format not understood");
+            if (addressChild) static_cast<Tarv_TextChannel*>(addressChild)->SetText("NOT UNDERSTOOD");
+            break;
+        }
+        }
+    }
+    return strings + numbers;
 }
 
 void Tagsifter::Swap4(char* p) { vantrel::osc::Swap4(p); }

@@ -21,8 +21,10 @@ public:
     float GetFloat() override;
 
     // [cycle] Decodes the message in messageBuffer into the linked channels;
-    // the number of i, f and s arguments. The first argument is added to the
-    // position of the argument data; the others are the received byte count.
+    // the number of i, f and s arguments kept in typeTags. The first argument
+    // is added to the position of the argument data; `count` is the received
+    // byte count, past which every byte reads as zero; `size` is the same
+    // count again and is not used.
     virtual int DecodeMessage(unsigned int argumentOffset, unsigned int count, unsigned int size);
     // Reverses the four bytes at p in place.
     virtual void Swap4(char* p);
@@ -33,6 +35,9 @@ public:
     static constexpr int kFieldCapacity = 128;
 
 private:
+    // GetFloat's checks and decoding; its result becomes the current value.
+    float Evaluate();
+
     unsigned char messageBuffer[kMessageCapacity];
     float argumentValue;
     char argumentText[kMessageCapacity];

@@ -1,0 +1,71 @@
+// The one way Tagsifter reads a received message: every read stays inside the
+// message array and inside the received count. Bytes at or past the count read
+// as zero, as they would in the cleared array, but a read also says whether it
+// needed them, so that a message shorter than its type tags can be reported.
+// Keeping every read here matters: AddressSanitizer cannot see a read that
+// runs off the array's end into the next field of the same object.
+#pragma once
+
+#include <climits>
+
+namespace vantrel::osc {
+
+// a + b, held at the largest unsigned int instead of wrapping.
+inline unsigned int AddSaturating(unsigned int a, unsigned int b)
+{
+    return b > UINT_MAX - a ? UINT_MAX : a + b;
+}
+
+class MessageReader {
+public:
+    // Reads the first `count` bytes of `bytes`; a count beyond the array is
+    // held at its size.
+    template <unsigned int N>
+    MessageReader(const unsigned char (&bytes)[N], unsigned int count)
+        : bytes(bytes), count(count < N ? count : N)
+    {
+    }
+
+    unsigned int Count() const { return count; }
+
+    // Copies the four bytes at `pos` into `word`; false when any of them lies
+    // at or past the count (those read as zero).
+    [[nodiscard]] bool ReadWord(unsigned int pos, unsigned char (&word)[4]) const
+    {
+        bool inside = true;
+        for (unsigned int i = 0; i < 4; ++i) {
+            unsigned int at = AddSaturating(pos, i);
+            inside = inside && at < count;
+            word[i] = at < count ? bytes[at] : 0;
+        }
+        return inside;
+    }
+
+    struct String {
+        unsigned int length;  // characters up to the terminator or the count
+        bool terminated;      // a terminator lies before the count
+    };
+
+    // The zero-terminated string at `pos`: it ends at its terminator or at the
+    // count; one starting at or past the count is empty and unterminated. Its
+    // first characters, at most capacity - 1, are copied to `out` and
+    // terminated there (capacity is at least 1); `length` is the full length
+    // all the same.
+    [[nodiscard]] String ReadString(unsigned int pos, char* out, unsigned int capacity) const
+    {
+        unsigned int left = pos < count ? count - pos : 0;
+        unsigned int length = 0;
+        while (length < left && bytes[pos + length] != 0) ++length;
+        bool terminated = length < left;
+        unsigned int kept = length < capacity - 1 ? length : capacity - 1;
+        for (unsigned int i = 0; i < kept; ++i) out[i] = static_cast<char>(bytes[pos + i]);
+        out[kept] = '\0';
+        return {length, terminated};
+    }
+
+private:
+    const unsigned char* bytes;
+    unsigned int count;
+};
+
+}  // namespace vantrel::osc
