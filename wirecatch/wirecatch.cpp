@@ -2,10 +2,14 @@
 
 #include "channel_frame.h"
 #include "class_ids.h"
+#include "float_to_int.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <new>
+
+using namespace wsock;
 
 namespace vantrel::module {
 const char kClassName[] = "Wirecatch";
@@ -30,33 +34,111 @@ const SlotSpec kSlots[] = {
     {"Value", kValueTypeId, "OUT sender port (value)", false, 0},
 };
 
+constexpr int kLocalIpCapacity = 16;
+constexpr int kNoAddress = 10049;  // WSAEADDRNOTAVAIL
+
+Quen_FloatChannel* AsValue(Tarv_Channel* channel) { return static_cast<Quen_FloatChannel*>(channel); }
+Tarv_TextChannel* AsText(Tarv_Channel* channel) { return static_cast<Tarv_TextChannel*>(channel); }
+
 }  // namespace
 
 Wirecatch::Wirecatch()
     : startResult(0), localAddress{}, senderAddress{}, receiveBuffer{}, parametersPending(true),
-      startInfo{}, socketHandle(wsock::INVALID_SOCKET), localPort(5000), localIp{}, socketReady(false),
+      startInfo{}, socketHandle(INVALID_SOCKET), localPort(5000), localIp{}, socketReady(false),
       lastResult(0), instanceNumber(0), senderAddressLength(16), decodeMode(0), failureReported(false),
       valueOut(0.0f), textOut{}, hexText{}, hexdumpArea{}, vectorOut{}, matrixOut{}, valueSize(4),
       vectorSize(12), matrixSize(64), textChild(nullptr), valueChild(nullptr), vectorChild(nullptr),
-      matrixChild(nullptr), senderIpChild(nullptr), senderPortChild(nullptr)
+      matrixChild(nullptr), senderIpChild(nullptr), senderPortChild(nullptr), holdsStartup(false)
 {
     vantrel::frame::Construct(*this, vantrel::module::kClassName, instanceNumber, kSlots,
                               static_cast<int>(std::size(kSlots)));
     std::memcpy(localIp, "0.0.0.0", 8);
 }
 
-Wirecatch::Wirecatch(const Wirecatch& other) = default;
+Wirecatch::Wirecatch(const Wirecatch& other) : Quen_FloatChannel(other)
+{
+    CopyOwnFields(other);
+    StartAsNew();
+}
 
 Wirecatch& Wirecatch::operator=(const Wirecatch& other)
 {
     if (this == &other) return *this;
+    ReleaseSocket();
     Quen_FloatChannel::operator=(other);
+    CopyOwnFields(other);
+    StartAsNew();
     return *this;
 }
 
 Wirecatch::~Wirecatch()
 {
     debugOutputs->messageOut.ShowDebugMessage("Wirecatch: destructor call ...");
+    ReleaseSocket();
+}
+
+void Wirecatch::CopyOwnFields(const Wirecatch& other)
+{
+    startResult = other.startResult;
+    localAddress = other.localAddress;
+    senderAddress = other.senderAddress;
+    std::memcpy(receiveBuffer, other.receiveBuffer, sizeof receiveBuffer);
+    parametersPending = other.parametersPending;
+    startInfo = other.startInfo;
+    socketHandle = other.socketHandle;
+    localPort = other.localPort;
+    std::memcpy(localIp, other.localIp, sizeof localIp);
+    socketReady = other.socketReady;
+    lastResult = other.lastResult;
+    instanceNumber = other.instanceNumber;
+    senderAddressLength = other.senderAddressLength;
+    decodeMode = other.decodeMode;
+    failureReported = other.failureReported;
+    valueOut = other.valueOut;
+    std::memcpy(textOut, other.textOut, sizeof textOut);
+    std::memcpy(hexText, other.hexText, sizeof hexText);
+    std::memcpy(hexdumpArea, other.hexdumpArea, sizeof hexdumpArea);
+    std::memcpy(vectorOut, other.vectorOut, sizeof vectorOut);
+    std::memcpy(matrixOut, other.matrixOut, sizeof matrixOut);
+    valueSize = other.valueSize;
+    vectorSize = other.vectorSize;
+    matrixSize = other.matrixSize;
+    textChild = other.textChild;
+    valueChild = other.valueChild;
+    vectorChild = other.vectorChild;
+    matrixChild = other.matrixChild;
+    senderIpChild = other.senderIpChild;
+    senderPortChild = other.senderPortChild;
+    holdsStartup = other.holdsStartup;
+}
+
+// The socket and its start-up stay with the instance that made them: a copy
+// or an assigned instance starts as a new one and opens its own.
+void Wirecatch::StartAsNew()
+{
+    socketHandle = INVALID_SOCKET;
+    holdsStartup = false;
+    socketReady = false;
+    failureReported = false;
+    lastResult = 0;
+    parametersPending = true;
+}
+
+void Wirecatch::CloseSocket()
+{
+    if (socketHandle == INVALID_SOCKET) return;
+    wsock::closesocket(socketHandle);
+    socketHandle = INVALID_SOCKET;
+    socketReady = false;
+}
+
+void Wirecatch::ReleaseSocket()
+{
+    CloseSocket();
+    if (holdsStartup) {
+        wsock::WSACleanup();
+        holdsStartup = false;
+    }
 }
 
 bool Wirecatch::SaveChannel(TarvFileSaver& saver) { return Tarv_Channel::SaveChannel(saver); }
@@ -68,8 +150,218 @@ bool Wirecatch::LoadChannel(TarvFileLoader& loader, Tarv_ChannelGroup* group)
 
 void Wirecatch::DoDependencyInit(Tarv_List* list) { vantrel::frame::DeclareRuntimeFiles(*this, list); }
 
+bool Wirecatch::ReadParametersAndSetUp()
+{
+    const TarvDebugOutput& log = debugOutputs->messageOut;
+    parametersPending = false;
+
+    const char* ip = nullptr;
+    if (Tarv_Channel* ipChild = GetChild(0)) ip = AsText(ipChild)->GetText();
+    // An address that does not fit is refused rather than cut: a cut address
+    // could name another interface.
+    bool ipTooLong = ip && std::strlen(ip) > kLocalIpCapacity - 1;
+    if (ip && !ipTooLong) std::memcpy(localIp, ip, std::strlen(ip) + 1);
+    log.ShowDebugMessage("IP = ", ipTooLong ? ip : localIp);
+    if (ipTooLong) log.ShowDebugMessage("Wirecatch: local IP address longer than 15 characters");
+
+    if (Tarv_Channel* portChild = GetChild(1))
+        localPort = static_cast<std::uint16_t>(vantrel::TruncateToInt32(AsValue(portChild)->GetFloat()));
+    log.ShowDebugMessage("Wirecatch: Port = ", static_cast<int>(localPort));
+
+    if (ipTooLong) {
+        socketReady = false;
+        lastResult = -kNoAddress;
+        return false;
+    }
+    return SetUpSocket();
+}
+
+bool Wirecatch::SetUpSocket()
+{
+    const TarvDebugOutput& log = debugOutputs->messageOut;
+
+    startResult = wsock::WSAStartup(MAKEWORD(2, 2), &startInfo);
+    if (startResult != 0) {
+        socketReady = false;
+        lastResult = -startResult;
+        log.ShowDebugMessage("Wirecatch: WSAstartup failed: ", lastResult);
+        return false;
+    }
+    holdsStartup = true;
+
+    std::memset(&localAddress, 0, sizeof localAddress);
+    localAddress.sin_family = AF_INET;
+    localAddress.sin_addr.s_addr = wsock::inet_addr(localIp);
+    localAddress.sin_port = wsock::htons(localPort);
+
+    socketHandle = wsock::socket(AF_INET, SOCK_DGRAM, 0);
+
+    const char broadcast = 1;
+    if (wsock::setsockopt(socketHandle, SOL_SOCKET, SO_BROADCAST, &broadcast, 1) == 0)
+        log.ShowDebugMessage("set SO_BROADCAST OK");
+    else
+        log.ShowDebugMessage("set SO_BROADCAST failed");
+
+    if (wsock::bind(socketHandle, reinterpret_cast<const sockaddr*>(&localAddress),
+                    static_cast<int>(sizeof localAddress)) != 0) {
+        socketReady = false;
+        lastResult = -wsock::WSAGetLastError();
+        log.ShowDebugMessage("Wirecatch: bind failed: ", lastResult);
+        wsock::Sleep(300);
+        ReleaseSocket();
+        return false;
+    }
+
+    wsock::u_long nonBlocking = 1;
+    if (wsock::ioctlsocket(socketHandle, FIONBIO, &nonBlocking) != 0) {
+        lastResult = -wsock::WSAGetLastError();
+        log.ShowDebugMessage("Wirecatch: ioctrlsocket failed: ", lastResult);
+        ReleaseSocket();
+        socketReady = false;
+        return false;
+    }
+
+    log.ShowDebugMessage("Wirecatch: socketsetup OK.");
+    socketReady = true;
+    return true;
+}
+
 float Wirecatch::GetFloat()
 {
-    currentValue = 0.0f;
+    if (!CheckRenderCount()) return currentValue;
+
+    if (parametersPending && !ReadParametersAndSetUp()) {
+        currentValue = static_cast<float>(lastResult);
+        return currentValue;
+    }
+
+    std::memset(receiveBuffer, 0, sizeof receiveBuffer);
+
+    if (!socketReady) {
+        if (!failureReported) {
+            debugOutputs->messageOut.ShowDebugMessage("Wirecatch: socket failed ", lastResult);
+            failureReported = true;
+        }
+        currentValue = static_cast<float>(lastResult);
+        return currentValue;
+    }
+
+    int n = wsock::recvfrom(socketHandle, reinterpret_cast<char*>(receiveBuffer), kDatagramCapacity, 0,
+                            reinterpret_cast<sockaddr*>(&senderAddress), &senderAddressLength);
+    if (n == SOCKET_ERROR) {
+        int code = -wsock::WSAGetLastError();
+        lastResult = code;
+        if (code == -WSAEWOULDBLOCK || code == -WSAECONNRESET) {
+            lastResult = 0;
+        } else {
+            debugOutputs->messageOut.ShowDebugMessage("Wirecatch: recvfrom failed: ", code);
+            // One oversized datagram, from anyone, must not silence the
+            // receiver: it was consumed, so the socket stays ready.
+            if (code != -WSAEMSGSIZE) {
+                CloseSocket();
+                currentValue = static_cast<float>(code);
+                return currentValue;
+            }
+        }
+    } else {
+        HandOut(n);
+    }
+
+    failureReported = false;
+    currentValue = static_cast<float>(lastResult);
     return currentValue;
+}
+
+void Wirecatch::HandOut(int n)
+{
+    textChild = GetChild(3);
+    valueChild = GetChild(4);
+    vectorChild = GetChild(5);
+    matrixChild = GetChild(6);
+    Tarv_Channel* bufferChild = GetChild(7);
+    senderIpChild = GetChild(8);
+    senderPortChild = GetChild(9);
+
+    decodeMode = 0;
+    if (Tarv_Channel* modeChild = GetChild(2)) {
+        auto mode = static_cast<std::uint32_t>(vantrel::TruncateToInt32(AsValue(modeChild)->GetFloat()));
+        decodeMode = static_cast<std::int16_t>(static_cast<std::uint16_t>(mode));
+    }
+
+    switch (decodeMode) {
+    case 0: {
+        // A text of 1518 bytes without a zero does not fit textOut: it is cut.
+        std::size_t length = strnlen(reinterpret_cast<const char*>(receiveBuffer), static_cast<std::size_t>(n));
+        if (length > sizeof textOut - 1) length = sizeof textOut - 1;
+        std::memcpy(textOut, receiveBuffer, length);
+        textOut[length] = '\0';
+        if (textChild) AsText(textChild)->SetText(textOut);
+        break;
+    }
+    case 1:
+        if (n == valueSize) {
+            std::memcpy(&valueOut, receiveBuffer, sizeof valueOut);
+            if (valueChild) AsValue(valueChild)->SetFloat(valueOut);
+        } else {
+            n = 0;
+        }
+        break;
+    case 2:
+        if (n == vectorSize) {
+            std::memcpy(vectorOut, receiveBuffer, sizeof vectorOut);
+            if (vectorChild)
+                static_cast<Tarv_ValueVectorChannel*>(vectorChild)->SetVector(vectorOut[0], vectorOut[1], vectorOut[2]);
+        } else {
+            n = 0;
+        }
+        break;
+    case 3:
+        if (n == matrixSize) {
+            std::memcpy(matrixOut, receiveBuffer, sizeof matrixOut);
+            if (matrixChild) {
+                TarvMatrix16 matrix;
+                std::memcpy(matrix.values, matrixOut, sizeof matrix.values);
+                static_cast<Tarv_MatrixChannel*>(matrixChild)->SetMatrix(matrix);
+            }
+        } else {
+            n = 0;
+        }
+        break;
+    case 4:
+        if (bufferChild)
+            static_cast<Tarv_BufferChannel*>(bufferChild)->SetData(receiveBuffer, static_cast<std::uint32_t>(n));
+        break;
+    case 5: {
+        const char* hex = hexdump(receiveBuffer, 2L * n);
+        std::strncpy(hexText, hex, sizeof hexText - 1);
+        hexText[sizeof hexText - 1] = '\0';
+        if (2 * n < static_cast<int>(sizeof hexText)) hexText[2 * n] = '\0';
+        if (textChild) AsText(textChild)->SetText(hexText);
+        break;
+    }
+    default:
+        debugOutputs->messageOut.ShowDebugMessage("Wirecatch: mode out of range", static_cast<int>(decodeMode));
+        break;
+    }
+
+    if (senderIpChild) AsText(senderIpChild)->SetText(wsock::inet_ntoa(senderAddress.sin_addr));
+    if (senderPortChild) AsValue(senderPortChild)->SetFloat(static_cast<float>(wsock::ntohs(senderAddress.sin_port)));
+    lastResult = n;
+}
+
+char* Wirecatch::hexdump(void* data, long lSize)
+{
+    static char aborted[] = "aborted ...";
+    const TarvDebugOutput& log = debugOutputs->messageOut;
+    log.ShowDebugMessage("hexdump lSize ", static_cast<int>(lSize));
+    if (lSize >= 1000) {
+        log.ShowDebugMessage("hexdump lSize truncate ", static_cast<int>(lSize));
+        return aborted;
+    }
+    std::memset(hexdumpArea, 0, sizeof hexdumpArea);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    // Each byte's blank and terminator are overwritten by the next byte's digits.
+    for (long i = 0; 2 * i < lSize; ++i)
+        std::snprintf(hexdumpArea + 2 * i, 4, "%02X ", bytes[i]);
+    return hexdumpArea;
 }

@@ -27,6 +27,17 @@ public:
     static constexpr int kDatagramCapacity = 1518;
 
 private:
+    // Renders lSize / 2 bytes (rounded up) as uppercase hexadecimal digits.
+    char* hexdump(void* data, long lSize);
+
+    bool ReadParametersAndSetUp();
+    bool SetUpSocket();
+    void HandOut(int n);
+    void CloseSocket();
+    void ReleaseSocket();
+    void CopyOwnFields(const Wirecatch& other);
+    void StartAsNew();
+
     std::int32_t startResult;
     wsock::sockaddr_in localAddress;
     wsock::sockaddr_in senderAddress;
@@ -57,4 +68,7 @@ private:
     Tarv_Channel* matrixChild;
     Tarv_Channel* senderIpChild;
     Tarv_Channel* senderPortChild;
+    // Whether this instance holds a Winsock start-up: "failed in set-up" has
+    // given it back, "failed in receive" still holds it.
+    bool holdsStartup;
 };
