@@ -1,0 +1,85 @@
+// Reads Google Benchmark's JSON report (with repetitions) and prints the
+// ratios of the medians against their targets. Exit 0 whatever the figures:
+// the table is for reading.
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+struct Ratio {
+    const char* label;
+    const char* numerator;
+    const char* denominator;
+    bool atMost;  // the target is an upper bound (else a lower one)
+    double target;
+};
+
+// Ours ÷ the reference, ours ÷ oscpack, liblo ÷ ours.
+const Ratio kRatios[] = {
+    {"Tagsifter ,ifs / minimal reader", "BM_Tagsifter/0", "BM_Minimal/0", true, 3.0},
+    {"Tagsifter ,ifs / oscpack", "BM_Tagsifter/0", "BM_Oscpack/0", true, 1.0},
+    {"liblo / Tagsifter ,ifs", "BM_Liblo/0", "BM_Tagsifter/0", false, 3.0},
+    {"Tagsifter 16 f / minimal reader", "BM_Tagsifter/1", "BM_Minimal/1", true, 2.0},
+    {"Tagsifter 16 f / oscpack", "BM_Tagsifter/1", "BM_Oscpack/1", true, 0.0},
+    {"liblo / Tagsifter 16 f", "BM_Liblo/1", "BM_Tagsifter/1", false, 0.0},
+    {"Sheafsifter bundle of 8 / 8 Tagsifter", "BM_SheafsifterBundle8", "BM_TagsifterTimes8", true, 1.2},
+    {"Sheafsifter bundle of 8 / oscpack walk", "BM_SheafsifterBundle8", "BM_OscpackBundle8", true, 1.0},
+    {"Sheafsifter bundle of 8 / minimal reader", "BM_SheafsifterBundle8", "BM_MinimalBundle8", true, 0.0},
+    {"Wirecatch ready / raw recvfrom", "BM_WirecatchReady", "BM_RawRecvfromReady", true, 1.15},
+    {"Wirecatch would-block / raw recvfrom", "BM_WirecatchWouldBlock", "BM_RawRecvfromWouldBlock", true, 1.1},
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s REPORT.json\n", argv[0]);
+        return 2;
+    }
+    std::ifstream in(argv[1]);
+    nlohmann::json report;
+    try {
+        report = nlohmann::json::parse(in);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], e.what());
+        return 2;
+    }
+
+    std::map<std::string, double> medians;
+    std::map<std::string, double> allocations;
+    for (const auto& row : report.at("benchmarks")) {
+        if (row.value("aggregate_name", "") != "median") continue;
+        std::string name = row.at("run_name").get<std::string>();
+        medians[name] = row.at("real_time").get<double>();
+        if (row.contains("allocs/op")) allocations[name] = row.at("allocs/op").get<double>();
+    }
+
+    std::printf("| comparison (medians) | ratio | target |\n|---|---|---|\n");
+    for (const Ratio& ratio : kRatios) {
+        auto a = medians.find(ratio.numerator);
+        auto b = medians.find(ratio.denominator);
+        if (a == medians.end() || b == medians.end() || b->second <= 0) {
+            std::printf("| %s | missing | |\n", ratio.label);
+            continue;
+        }
+        double value = a->second / b->second;
+        std::string target = "-";
+        if (ratio.target > 0) {
+            bool met = ratio.atMost ? value <= ratio.target : value >= ratio.target;
+            char text[64];
+            std::snprintf(text, sizeof text, "%s %.2f %s", ratio.atMost ? "<=" : ">=", ratio.target,
+                          met ? "met" : "MISSED");
+            target = text;
+        }
+        std::printf("| %s | %.2f | %s |\n", ratio.label, value, target.c_str());
+    }
+
+    std::printf("\n| row | allocations per operation |\n|---|---|\n");
+    for (const auto& [name, count] : allocations) std::printf("| %s | %g |\n", name.c_str(), count);
+    return 0;
+}
