@@ -168,7 +168,10 @@ Quen_FloatChannel::~Quen_FloatChannel() = default;
 
 void Quen_FloatChannel::CallChannel()
 {
-    vantrel::Evaluate(*this);
+    // Not through vantrel::Evaluate, which tells float channels by their type:
+    // a module may give its class a base type other than Value.
+    vantrel::MarkEvaluated(*this);
+    GetFloat();
 }
 
 float Quen_FloatChannel::GetFloat() { return currentValue; }

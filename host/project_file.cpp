@@ -109,6 +109,13 @@ bool SaveProject(const Tree& tree, json* project, std::string* error)
             if (error) *error = "channel \"" + node.id + "\" could not be saved";
             return false;
         }
+        try {
+            // A text that is not UTF-8 (received bytes, say) has no JSON form.
+            (void)entry.dump();
+        } catch (const json::type_error& e) {
+            if (error) *error = "channel \"" + node.id + "\" could not be saved: " + e.what();
+            return false;
+        }
         channels.push_back(entry);
     }
     json cycle = json::array();
