@@ -1,5 +1,7 @@
 #include "channel_types.h"
 
+#include "monitor.h"
+
 namespace vantrel {
 namespace {
 
@@ -20,6 +22,7 @@ const HostType kHostTypes[] = {
     {"Value Vector", Make<Tarv_ValueVectorChannel>},
     {"Matrix", Make<Tarv_MatrixChannel>},
     {"Buffer", Make<Tarv_BufferChannel>},
+    {"Monitor", Make<MonitorChannel>},
 };
 
 }  // namespace

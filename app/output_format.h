@@ -1,0 +1,25 @@
+// One shown event as a line of text or as one JSON object.
+#pragma once
+
+#include "monitor.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vantrel::app {
+
+enum class OutputStyle { Text, Json };
+
+// Replaces `line` with the event the monitor reported in cycle `cycle`,
+// without a line end:
+//   text  127.0.0.1:50123 /foo ,isf 1000 "hi" 1.5      127.0.0.1:50123 vector 1 2 3
+//   json  {"cycle":7,"from":"127.0.0.1:50123","address":"/foo","types":",isf","args":[1000,"hi",1.5]}
+//         {"cycle":7,"from":"127.0.0.1:50123","mode":"text","data":"hello"}
+void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle,
+                  OutputStyle style);
+
+// The name of a decode mode as shown: "text", "value", "vector", "matrix",
+// "hex"; the number for any other but 4.
+std::string ModeName(int mode);
+
+}  // namespace vantrel::app

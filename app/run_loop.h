@@ -1,0 +1,23 @@
+// Runs the tree's cycle again and again at a steady rate until it is bounded
+// or stopped.
+#pragma once
+
+#include "event_printer.h"
+
+#include <optional>
+
+namespace vantrel::app {
+
+struct LoopBounds {
+    double rate = 1000.0;            // cycles per second; 0 back to back
+    std::optional<long long> cycles; // stop after this many
+    std::optional<double> seconds;   // stop after this long
+};
+
+// Runs cycles on absolute deadlines (the n-th starts n / rate seconds after
+// the first, so the rate holds however long a cycle takes), sleeping between
+// them, until a bound is reached or StopRequested(). Returns the number of
+// cycles run.
+long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds);
+
+}  // namespace vantrel::app

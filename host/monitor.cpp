@@ -1,0 +1,146 @@
+#include "monitor.h"
+
+#include "channel_state.h"
+
+#include <cstring>
+
+namespace vantrel {
+namespace {
+
+const TarvGuid& TypeOf(Tarv_Channel& channel, bool base)
+{
+    const ChannelType* type = channel.GetChannelType();
+    return base ? type->baseTypeId : type->typeId;
+}
+
+bool Is(Tarv_Channel* channel, const TarvGuid& id)
+{
+    return channel && (TypeOf(*channel, false) == id || TypeOf(*channel, true) == id);
+}
+
+const char* TextOf(Tarv_Channel* channel)
+{
+    if (!Is(channel, kTextTypeId)) return "";
+    const char* text = static_cast<Tarv_TextChannel*>(channel)->GetText();
+    return text ? text : "";
+}
+
+// A Value channel's current value, read without evaluating it again.
+float ValueOf(Tarv_Channel* channel)
+{
+    if (!Is(channel, kValueTypeId)) return 0.0f;
+    return static_cast<Quen_FloatChannel*>(channel)->Quen_FloatChannel::GetFloat();
+}
+
+// The receiver's reading of its mode slot: truncated toward zero to 32 bits,
+// then the low 16 bits as a signed number; 0 when there is no such integer.
+int ModeOf(float value)
+{
+    if (!(value > -2147483649.0f && value < 2147483648.0f)) return 0;
+    auto whole = static_cast<std::int32_t>(value);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(whole)));
+}
+
+void Declare(MonitorChannel& channel, int slot, const char* typeName, const TarvGuid& id,
+             const char* label, bool list)
+{
+    ChildCreation record;
+    std::strncpy(record.type.name, typeName, sizeof record.type.name - 1);
+    record.type.typeId = id;
+    record.type.baseTypeId = id;
+    std::strncpy(record.label, label, sizeof record.label - 1);
+    record.fixedIndex = list ? -1 : slot;
+    channel.SetChildCreateType(record, slot);
+}
+
+}  // namespace
+
+MonitorChannel::MonitorChannel()
+{
+    ChannelType& type = hostState->type;
+    std::strncpy(type.name, "Monitor", sizeof type.name - 1);
+    type.typeId = kMonitorTypeId;
+    type.baseTypeId = kMonitorTypeId;
+    SetChannelName("Monitor");
+
+    SetChildCreationCount(0);
+    Declare(*this, kMonitorAddress, "Text", kTextTypeId, "IN OSC Address Pattern (Text)", false);
+    Declare(*this, kMonitorTypeTags, "Text", kTextTypeId, "IN OSC Type Tag (Text)", false);
+    Declare(*this, kMonitorTextArgs, "Text", kTextTypeId, "IN OSC Argument (Text)", true);
+    Declare(*this, kMonitorValueArgs, "Value", kValueTypeId, "IN OSC Argument (Value)", true);
+    Declare(*this, kMonitorSenderIp, "Text", kTextTypeId, "IN sender IP (Text)", false);
+    Declare(*this, kMonitorSenderPort, "Value", kValueTypeId, "IN sender port (Value)", false);
+    Declare(*this, kMonitorMode, "Value", kValueTypeId, "IN decode mode (Value)", false);
+    Declare(*this, kMonitorModeOutput, "", kWildcardTypeId, "IN mode output", false);
+}
+
+void MonitorChannel::SetSink(MonitorSink newSink, void* context)
+{
+    sink = newSink;
+    sinkContext = context;
+}
+
+void MonitorChannel::CallChannel()
+{
+    Tarv_Channel::CallChannel();
+    if (!sink) return;
+
+    MonitorReport report{};
+    report.senderIp = TextOf(GetChildFromLinkPosition(kMonitorSenderIp, 0));
+    report.senderPort = ValueOf(GetChildFromLinkPosition(kMonitorSenderPort, 0));
+    Tarv_Channel* mode = GetChildFromLinkPosition(kMonitorMode, 0);
+    report.mode = Is(mode, kValueTypeId) ? ModeOf(ValueOf(mode)) : 0;
+    report.address = "";
+    report.typeTags = "";
+    report.arguments = arguments;
+    if (report.mode == 4) {
+        report.address = TextOf(GetChildFromLinkPosition(kMonitorAddress, 0));
+        report.typeTags = TextOf(GetChildFromLinkPosition(kMonitorTypeTags, 0));
+        ReadArguments(report.typeTags, report);
+    } else {
+        ReadOutput(report);
+    }
+    sink(report, sinkContext);
+}
+
+// The decoder's numbering: tags from the second character on, the k-th i or
+// f in the k-th Value channel, the j-th s in the j-th Text channel; an
+// argument whose channel is missing is left out.
+void MonitorChannel::ReadArguments(const char* typeTags, MonitorReport& report)
+{
+    int texts = 0;
+    int values = 0;
+    int count = 0;
+    for (const char* tag = *typeTags ? typeTags + 1 : typeTags; *tag && count < kMaxArguments; ++tag) {
+        if (*tag == 'i' || *tag == 'f') {
+            Tarv_Channel* channel = GetChildFromLinkPosition(kMonitorValueArgs, values++);
+            if (Is(channel, kValueTypeId)) arguments[count++] = {*tag, ValueOf(channel), ""};
+        } else if (*tag == 's') {
+            Tarv_Channel* channel = GetChildFromLinkPosition(kMonitorTextArgs, texts++);
+            if (Is(channel, kTextTypeId)) arguments[count++] = {*tag, 0.0f, TextOf(channel)};
+        }
+    }
+    report.argumentCount = count;
+}
+
+void MonitorChannel::ReadOutput(MonitorReport& report)
+{
+    Tarv_Channel* output = GetChildFromLinkPosition(kMonitorModeOutput, 0);
+    if (Is(output, kTextTypeId)) {
+        report.outputText = TextOf(output);
+    } else if (Is(output, kValueTypeId)) {
+        outputValue = ValueOf(output);
+        report.outputValues = &outputValue;
+        report.outputValueCount = 1;
+    } else if (Is(output, kValueVectorTypeId)) {
+        report.outputValues = static_cast<Tarv_ValueVectorChannel*>(output)->GetVector();
+        report.outputValueCount = 3;
+    } else if (Is(output, kMatrixTypeId)) {
+        auto* matrix = static_cast<Tarv_MatrixChannel*>(output);
+        int size = matrix->GetMatrixSize();
+        report.outputValues = matrix->GetMatrix();
+        report.outputValueCount = size < 0 ? 0 : (size > 16 ? 16 : size);
+    }
+}
+
+}  // namespace vantrel
