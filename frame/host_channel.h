@@ -1,6 +1,6 @@
 // The host interface as both sides see it: the plug-ins compile against this
 // header and the host library (host/) implements it. The table order of every
-// virtual below is the contract with the host; tests/host/table_layout_test.cpp
+// virtual below is the contract with the host; tests/spine/table_layout_test.cpp
 // fails when a declaration moves.
 //
 // Moments, as used in the tags below:

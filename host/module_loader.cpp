@@ -76,13 +76,18 @@ void* Module::Symbol(const char* name) const { return FindSymbol(handle, name); 
 
 ChannelPtr Module::Create(const std::shared_ptr<Module>& module, std::string* error)
 {
-    Tarv_Channel* channel = module->init();
-    if (!channel) {
-        if (error) *error = module->path + ": InitDLL made no instance";
+    const ChannelType* type = module->getType();
+    if (!type) {
+        if (error) *error = module->path + ": GetType gave no type descriptor";
         return ChannelPtr(nullptr, ChannelDeleter{module});
     }
-    channel->hostState->type = *module->getType();
-    return ChannelPtr(channel, ChannelDeleter{module});
+    ChannelPtr channel(module->init(), ChannelDeleter{module});
+    if (!channel) {
+        if (error) *error = module->path + ": InitDLL made no instance";
+        return channel;
+    }
+    channel->hostState->type = *type;
+    return channel;
 }
 
 std::string DefaultPluginDir()
