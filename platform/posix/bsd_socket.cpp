@@ -1,0 +1,53 @@
+#include "bsd_socket.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace wsock::bsd {
+
+int open_udp() {
+  // Not inherited: a child process must not keep the port.
+  return ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+}
+
+int bind_ipv4(int fd, std::uint32_t address, std::uint16_t port) {
+  sockaddr_in name{};
+  name.sin_family = AF_INET;
+  name.sin_port = port;
+  name.sin_addr.s_addr = address;
+  return ::bind(fd, reinterpret_cast<const ::sockaddr*>(&name), sizeof name);
+}
+
+int set_broadcast(int fd, bool on) {
+  const int value = on ? 1 : 0;
+  return ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &value, sizeof value);
+}
+
+int set_nonblocking(int fd, bool on) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return -1;
+  return ::fcntl(fd, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
+}
+
+long receive(int fd, void* buffer, std::size_t size, std::uint32_t& address, std::uint16_t& port) {
+  sockaddr_in sender{};
+  socklen_t sender_length = sizeof sender;
+  // MSG_TRUNC: the datagram's real length, not what fitted.
+  const ssize_t length = ::recvfrom(fd, buffer, size, MSG_TRUNC,
+                                    reinterpret_cast<::sockaddr*>(&sender), &sender_length);
+  if (length < 0) return -1;
+  address = sender.sin_addr.s_addr;
+  port = sender.sin_port;
+  return static_cast<long>(length);
+}
+
+int close(int fd) {
+  // Linux releases the descriptor even when interrupted.
+  return ::close(fd) == 0 || errno == EINTR ? 0 : -1;
+}
+
+}  // namespace wsock::bsd

@@ -1,0 +1,21 @@
+// The few BSD socket calls the layer is built on, with plain types, so that the
+// system's headers (whose macros share Winsock's names) stay in one file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace wsock::bsd {
+
+// Each gives -1 and leaves errno on failure. Addresses and ports are in network
+// byte order.
+int open_udp();
+int bind_ipv4(int fd, std::uint32_t address, std::uint16_t port);
+int set_broadcast(int fd, bool on);
+int set_nonblocking(int fd, bool on);
+// Takes one datagram and gives its full length, which exceeds `size` when the
+// rest was dropped; `address` and `port` name its sender.
+long receive(int fd, void* buffer, std::size_t size, std::uint32_t& address, std::uint16_t& port);
+int close(int fd);
+
+}  // namespace wsock::bsd

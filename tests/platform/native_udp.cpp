@@ -1,0 +1,94 @@
+#include "native_udp.h"
+
+#ifdef _WIN32
+#include <winsock2.h>
+using Length = int;
+#else
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+using SOCKET = int;
+using Length = socklen_t;
+#define closesocket close
+#endif
+
+#include <stdexcept>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
+
+namespace native {
+namespace {
+
+sockaddr_in loopback(std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  return address;
+}
+
+}  // namespace
+
+Peer::Peer() {
+#ifdef _WIN32
+  // A start-up of the peer's own, apart from the ones the tests count.
+  WSADATA data;
+  if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) throw std::runtime_error("peer: WSAStartup");
+#endif
+  const SOCKET s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address = loopback(0);
+  Length length = sizeof address;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ::closesocket(s);
+    throw std::runtime_error("peer: no socket on 127.0.0.1");
+  }
+  socket_ = static_cast<std::uintptr_t>(s);
+  port_ = ntohs(address.sin_port);
+}
+
+Peer::~Peer() {
+  ::closesocket(static_cast<SOCKET>(socket_));
+#ifdef _WIN32
+  ::WSACleanup();
+#endif
+}
+
+bool Peer::send(std::uint16_t to_port, const void* data, int size) {
+  const sockaddr_in to = loopback(to_port);
+  return ::sendto(static_cast<SOCKET>(socket_), static_cast<const char*>(data), size, 0,
+                  reinterpret_cast<const sockaddr*>(&to), sizeof to) == size;
+}
+
+bool broadcast_on(std::uintptr_t socket) {
+  int value = 0;
+  Length length = sizeof value;
+  return ::getsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_BROADCAST,
+                      reinterpret_cast<char*>(&value), &length) == 0 &&
+         value != 0;
+}
+
+void limit_blocking(std::uintptr_t socket, int milliseconds) {
+#ifdef _WIN32
+  const DWORD limit = static_cast<DWORD>(milliseconds);
+#else
+  const timeval limit{milliseconds / 1000, milliseconds % 1000 * 1000};
+#endif
+  ::setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_RCVTIMEO,
+               reinterpret_cast<const char*>(&limit), sizeof limit);
+}
+
+std::optional<bool> nonblocking(std::uintptr_t socket) {
+#ifdef _WIN32
+  (void)socket;
+  return std::nullopt;
+#else
+  const int flags = ::fcntl(static_cast<SOCKET>(socket), F_GETFL);
+  if (flags < 0) return std::nullopt;
+  return (flags & O_NONBLOCK) != 0;
+#endif
+}
+
+}  // namespace native
