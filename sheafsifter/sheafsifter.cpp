@@ -3,6 +3,7 @@
 #include "channel_frame.h"
 #include "class_ids.h"
 #include "osc_words.h"
+#include "time_tag.h"
 
 #include <cstring>
 #include <iterator>
@@ -30,7 +31,7 @@ const SlotSpec kSlots[] = {
 
 Sheafsifter::Sheafsifter()
     : bundleBuffer{}, elementCount(0), elementSize{}, bufferChild(nullptr), elementOutChild(nullptr),
-      decoderChild(nullptr), processingTreeChild(nullptr), instanceNumber(0)
+      decoderChild(nullptr), processingTreeChild(nullptr), timeStampChild(nullptr), instanceNumber(0)
 {
     vantrel::frame::Construct(*this, vantrel::module::kClassName, instanceNumber, kSlots,
                               static_cast<int>(std::size(kSlots)));
@@ -49,6 +50,7 @@ Sheafsifter& Sheafsifter::operator=(const Sheafsifter& other)
     elementOutChild = other.elementOutChild;
     decoderChild = other.decoderChild;
     processingTreeChild = other.processingTreeChild;
+    timeStampChild = other.timeStampChild;
     instanceNumber = other.instanceNumber;
     return *this;
 }
@@ -66,8 +68,121 @@ void Sheafsifter::DoDependencyInit(Tarv_List* list) { vantrel::frame::DeclareRun
 
 float Sheafsifter::GetFloat()
 {
-    currentValue = 0.0f;
+    currentValue = Evaluate();
     return currentValue;
+}
+
+float Sheafsifter::Evaluate()
+{
+    const TarvDebugOutput& log = debugOutputs->messageOut;
+    bufferChild = GetChild(0);
+    if (!bufferChild) {
+        log.ShowDebugMessage("Sheafsifter: Buffer child missing");
+        return -1.0f;
+    }
+    auto* buffer = static_cast<Tarv_BufferChannel*>(bufferChild);
+    std::uint32_t count = buffer->GetByteCount();
+    std::memset(bundleBuffer, 0, sizeof bundleBuffer);
+    if (count > sizeof bundleBuffer) {
+        log.ShowDebugMessage("Sheafsifter Error: Buffer size > ", kPacketCapacity);
+        return -1.0f;
+    }
+    if (count <= 5) {
+        log.ShowDebugMessage("Sheafsifter Error: Buffer underflow");
+        return -1.0f;
+    }
+    std::memcpy(bundleBuffer, buffer->GetData(), count);
+    elementOutChild = GetChild(2);
+    decoderChild = GetChild(3);
+    processingTreeChild = GetChild(4);
+    timeStampChild = GetChild(1);
+    return DispatchPacket(count);
+}
+
+float Sheafsifter::DispatchPacket(unsigned int count)
+{
+    const vantrel::osc::PacketReader packet(bundleBuffer, count);
+    switch (packet.At(0)) {
+    case '#':
+        return WalkBundle(packet);
+    case '/':
+        return HandOnMessage(packet);
+    default:
+        debugOutputs->messageOut.ShowDebugMessage("Sheafsifter: bundle start not understood");
+        return -1.0f;
+    }
+}
+
+float Sheafsifter::HandOnMessage(const vantrel::osc::PacketReader& packet)
+{
+    // The whole packet, as received; the checks of GetFloat keep it in the array.
+    auto verdict = HandOn(packet.Span(0, packet.Count()), packet.Count());
+    if (verdict.accepted) return 1.0f;
+    debugOutputs->messageOut.ShowDebugMessage("Sheafsifter: abort initiated by Tagsifter, value= ",
+                                              static_cast<float>(verdict.code));
+    return static_cast<float>(verdict.code);
+}
+
+float Sheafsifter::WalkBundle(const vantrel::osc::PacketReader& packet)
+{
+    const TarvDebugOutput& log = debugOutputs->messageOut;
+    if (packet.Count() < kBundleHeadSize) {
+        log.ShowDebugMessage("Sheafsifter Error: bundle shorter than 16 bytes");
+        return -1.0f;
+    }
+    elementCount = 0;
+    unsigned int position = kBundleHeadSize;
+    if (packet.Left(position) == 0) return 0.0f;
+    WriteTimeStamp(packet);
+
+    unsigned char elementBuffer[kElementCapacity];
+    // Each element moves position on by at least its 4-byte size field and
+    // never past the count, so the walk ends.
+    while (packet.Left(position) > 0) {
+        if (!packet.ReadWord(position, elementSize)) {
+            log.ShowDebugMessage("Sheafsifter Error: element size field cut off");
+            return -1.0f;
+        }
+        Swap4(reinterpret_cast<char*>(elementSize));
+        std::uint32_t size;
+        std::memcpy(&size, elementSize, sizeof size);
+        const unsigned char* content = packet.Span(position + 4, size);
+        if (!content) {
+            log.ShowDebugMessage("Sheafsifter Error: element size past end of bundle");
+            return -1.0f;
+        }
+        // A larger element is handed on from the packet itself: the Buffer
+        // channel copies it all the same.
+        if (size <= sizeof elementBuffer) {
+            std::memcpy(elementBuffer, content, size);
+            content = elementBuffer;
+        }
+
+        auto verdict = HandOn(content, size);
+        if (!verdict.accepted) {
+            log.ShowDebugMessage("Sheafsifter: abort initiated byTagsifter ", static_cast<float>(verdict.code));
+            return static_cast<float>(verdict.code);
+        }
+        if (processingTreeChild) processingTreeChild->CallChannel();
+        ++elementCount;
+        position += 4 + size;
+    }
+    return static_cast<float>(elementCount);
+}
+
+void Sheafsifter::WriteTimeStamp(const vantrel::osc::PacketReader& packet)
+{
+    const unsigned char* tag = packet.Span(8, 8);
+    if (!timeStampChild || !tag) return;
+    double seconds = vantrel::osc::SecondsUntilDue(vantrel::osc::ParseTimeTag(tag), vantrel::osc::UnixNow());
+    static_cast<Quen_FloatChannel*>(timeStampChild)->SetFloat(static_cast<float>(seconds));
+}
+
+vantrel::osc::DecoderVerdict Sheafsifter::HandOn(const unsigned char* bytes, unsigned int size)
+{
+    if (elementOutChild) static_cast<Tarv_BufferChannel*>(elementOutChild)->SetData(bytes, size);
+    if (!decoderChild) return {false, -111};
+    return vantrel::osc::JudgeDecoderResult(static_cast<Quen_FloatChannel*>(decoderChild)->GetFloat());
 }
 
 void Sheafsifter::Swap4(char* p) { vantrel::osc::Swap4(p); }

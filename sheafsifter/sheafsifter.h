@@ -3,8 +3,10 @@
 // the decoder linked to slot 3, evaluating the tree at slot 4 after each.
 #pragma once
 
+#include "decoder_verdict.h"
 #include "host_channel.h"
 #include "module_entry.h"
+#include "packet_reader.h"
 
 #include <cstdint>
 
@@ -27,8 +29,21 @@ public:
     virtual int Padd4(unsigned int n);
 
     static constexpr int kPacketCapacity = 8192;
+    static constexpr unsigned int kBundleHeadSize = 16;  // "#bundle", its zero byte, the time tag
+    static constexpr unsigned int kElementCapacity = 800; // elements up to this size pass through a local copy
 
 private:
+    // GetFloat's checks and dispatch; its result becomes the current value.
+    float Evaluate();
+    // The packet copied into bundleBuffer, handed on by its first byte.
+    float DispatchPacket(unsigned int count);
+    float HandOnMessage(const vantrel::osc::PacketReader& packet);
+    float WalkBundle(const vantrel::osc::PacketReader& packet);
+    // Writes the seconds until the bundle is due to slot 1, when linked.
+    void WriteTimeStamp(const vantrel::osc::PacketReader& packet);
+    // Writes `size` bytes to slot 2, then evaluates the decoder at slot 3.
+    vantrel::osc::DecoderVerdict HandOn(const unsigned char* bytes, unsigned int size);
+
     unsigned char bundleBuffer[kPacketCapacity];
     std::uint16_t elementCount;
     unsigned char elementSize[4];
@@ -36,5 +51,6 @@ private:
     Tarv_Channel* elementOutChild;
     Tarv_Channel* decoderChild;
     Tarv_Channel* processingTreeChild;
+    Tarv_Channel* timeStampChild;  // slot 1, looked up after slots 2 to 4
     std::int32_t instanceNumber;
 };
