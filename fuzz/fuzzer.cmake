@@ -3,8 +3,9 @@
 # A libFuzzer executable linked to the host library, and two ctest tests:
 #   Name.replay  runs every input of the seed corpus once;
 #   Name.fuzz    fuzzes from a scratch copy of the corpus with the fixed seed 1,
-#                RUNS inputs (default 200000) and a 1 s limit per input, so that
-#                a hang is a finding too.
+#                RUNS inputs (default 1000000, some 20 s for a message decoder on
+#                a current machine) and a 1 s limit per input, so that a hang is
+#                a finding too.
 # Both fail on a finding and print its bytes in hex (fuzz/run_fuzzer.sh).
 # OPTIONS are further libFuzzer flags for both, such as -max_len=1536.
 # Plug-ins are loaded at run time: name them with add_dependencies.
@@ -18,7 +19,7 @@ function(vantrel_add_fuzzer name)
     message(FATAL_ERROR "vantrel_add_fuzzer(${name}): CORPUS is required")
   endif()
   if(NOT F_RUNS)
-    set(F_RUNS 200000)
+    set(F_RUNS 1000000)
   endif()
   get_filename_component(corpus ${F_CORPUS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
 
