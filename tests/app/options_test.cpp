@@ -1,0 +1,92 @@
+// The command line: what is accepted, and exit code 2 for the rest.
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vantrel::app {
+namespace {
+
+int Parse(std::vector<std::string> words, RunOptions& options)
+{
+    words.insert(words.begin(), "vantrel");
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    return ParseOptions(static_cast<int>(argv.size()), argv.data(), options);
+}
+
+TEST(Options, DefaultsAreTheDefaultTree)
+{
+    RunOptions options;
+    ASSERT_EQ(Parse({"run"}, options), -1);
+    EXPECT_EQ(options.ip, "0.0.0.0");
+    EXPECT_EQ(options.port, 5000);
+    EXPECT_EQ(options.mode, 4);
+    EXPECT_EQ(options.rate, 1000.0);
+    EXPECT_FALSE(options.cycles);
+    EXPECT_FALSE(options.seconds);
+    EXPECT_FALSE(options.json);
+    EXPECT_FALSE(options.quiet);
+    EXPECT_EQ(options.pluginDir, "");
+}
+
+TEST(Options, EveryOptionIsRead)
+{
+    RunOptions options;
+    ASSERT_EQ(Parse({"run", "--ip", "127.0.0.1", "--port", "65535", "--mode", "0", "--rate", "0",
+                     "--cycles", "10", "--seconds", "2.5", "--json", "--quiet", "--plugins", "/p"},
+                    options),
+              -1);
+    EXPECT_EQ(options.ip, "127.0.0.1");
+    EXPECT_EQ(options.port, 65535);
+    EXPECT_EQ(options.mode, 0);
+    EXPECT_EQ(options.rate, 0.0);
+    EXPECT_EQ(options.cycles, 10);
+    EXPECT_EQ(options.seconds, 2.5);
+    EXPECT_TRUE(options.json);
+    EXPECT_TRUE(options.quiet);
+    EXPECT_EQ(options.pluginDir, "/p");
+}
+
+TEST(Options, BadOptionsExitWithTwo)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"walk"},
+        {"run", "--bogus"},
+        {"run", "extra"},
+        {"run", "--port", "0"},
+        {"run", "--port", "65536"},
+        {"run", "--port", "-1"},
+        {"run", "--port", "abc"},
+        {"run", "--port", "50.5"},
+        {"run", "--port"},
+        {"run", "--mode", "6"},
+        {"run", "--mode", "-1"},
+        {"run", "--mode", "x"},
+        {"run", "--rate", "-1"},
+        {"run", "--rate", "nan"},
+        {"run", "--rate", "inf"},
+        {"run", "--cycles", "0"},
+        {"run", "--seconds", "-2"},
+        {"run", "--seconds", "nan"},
+    };
+    for (const auto& words : cases) {
+        RunOptions options;
+        std::string shown;
+        for (const std::string& word : words) shown += word + " ";
+        EXPECT_EQ(Parse(words, options), 2) << shown;
+    }
+}
+
+TEST(Options, HelpExitsWithZero)
+{
+    RunOptions options;
+    EXPECT_EQ(Parse({"run", "--help"}, options), 0);
+    EXPECT_EQ(Parse({"--help"}, options), 0);
+}
+
+}  // namespace
+}  // namespace vantrel::app

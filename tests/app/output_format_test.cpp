@@ -1,0 +1,171 @@
+// Lines as `vantrel run` prints them: text and JSON, numbers, escapes.
+#include "output_format.h"
+#include "text_escape.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <limits>
+#include <vector>
+
+namespace vantrel::app {
+namespace {
+
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+MonitorArgument Value(char tag, float value) { return {tag, value, ""}; }
+MonitorArgument Text(const char* text) { return {'s', 0.0f, text}; }
+
+struct MessageCase {
+    const char* name;
+    const char* address;
+    const char* typeTags;
+    std::vector<MonitorArgument> arguments;
+    const char* text;
+    const char* json;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageLines : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(MessageLines, PrintAsTextAndJson)
+{
+    const MessageCase& c = GetParam();
+    MonitorReport report{};
+    report.senderIp = "127.0.0.1";
+    report.senderPort = 50123.0f;
+    report.mode = 4;
+    report.address = c.address;
+    report.typeTags = c.typeTags;
+    report.arguments = c.arguments.data();
+    report.argumentCount = static_cast<int>(c.arguments.size());
+
+    std::string line = "left from before";
+    FormatReport(line, report, 7, OutputStyle::Text);
+    EXPECT_EQ(line, c.text);
+    FormatReport(line, report, 7, OutputStyle::Json);
+    EXPECT_EQ(line, c.json);
+    EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, MessageLines,
+    testing::Values(
+        MessageCase{"isf", "/foo", ",isf", {Value('i', 1000.0f), Text("hi"), Value('f', 1.5f)},
+                    R"(127.0.0.1:50123 /foo ,isf 1000 "hi" 1.5)",
+                    R"({"cycle":7,"from":"127.0.0.1:50123","address":"/foo","types":",isf","args":[1000,"hi",1.5]})"},
+        MessageCase{"NoArguments", "/cue/go", ",", {}, "127.0.0.1:50123 /cue/go ,",
+                    R"({"cycle":7,"from":"127.0.0.1:50123","address":"/cue/go","types":",","args":[]})"},
+        MessageCase{"ShortestFloats", "/n", ",ffff",
+                    {Value('f', 0.1f), Value('f', 1e-45f), Value('f', -0.0f), Value('i', 16777216.0f)},
+                    "127.0.0.1:50123 /n ,ffff 0.1 1e-45 -0 16777216",
+                    R"({"cycle":7,"from":"127.0.0.1:50123","address":"/n","types":",ffff","args":[0.1,1e-45,-0,16777216]})"},
+        MessageCase{"NonFinite", "/n", ",fff", {Value('f', kNan), Value('f', kInf), Value('f', -kInf)},
+                    "127.0.0.1:50123 /n ,fff nan inf -inf",
+                    R"({"cycle":7,"from":"127.0.0.1:50123","address":"/n","types":",fff","args":["nan","inf","-inf"]})"},
+        // No byte of the address or the tags can end the line or the field.
+        MessageCase{"Escapes", "/a\"b\\c\n{", ",s\r", {Text("x\ty\x01\"")},
+                    R"(127.0.0.1:50123 /a\"b\\c\n{ ,s\r "x\ty\u0001\"")",
+                    R"({"cycle":7,"from":"127.0.0.1:50123","address":"/a\"b\\c\n{","types":",s\r","args":["x\ty\u0001\""]})"},
+        MessageCase{"NotUnderstood", "NOT UNDERSTOOD", ",xi", {Value('i', 3.0f)},
+                    "127.0.0.1:50123 NOT UNDERSTOOD ,xi 3",
+                    R"({"cycle":7,"from":"127.0.0.1:50123","address":"NOT UNDERSTOOD","types":",xi","args":[3]})"}),
+    [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
+struct ModeCase {
+    int mode;
+    const char* outputText;
+    std::vector<float> values;
+    const char* text;
+    const char* json;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.text; }
+
+class ModeLines : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeLines, PrintTheModesOutput)
+{
+    const ModeCase& c = GetParam();
+    MonitorReport report{};
+    report.senderIp = "10.0.0.2";
+    report.senderPort = 9.0f;
+    report.mode = c.mode;
+    report.address = "";
+    report.typeTags = "";
+    report.outputText = c.outputText;
+    report.outputValues = c.values.data();
+    report.outputValueCount = static_cast<int>(c.values.size());
+
+    std::string line;
+    FormatReport(line, report, 12, OutputStyle::Text);
+    EXPECT_EQ(line, c.text);
+    FormatReport(line, report, 12, OutputStyle::Json);
+    EXPECT_EQ(line, c.json);
+    EXPECT_TRUE(nlohmann::json::accept(line)) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModeLines,
+    testing::Values(
+        ModeCase{0, "hello", {}, R"(10.0.0.2:9 text "hello")",
+                 R"({"cycle":12,"from":"10.0.0.2:9","mode":"text","data":"hello"})"},
+        ModeCase{0, "a\nb", {}, R"(10.0.0.2:9 text "a\nb")",
+                 R"({"cycle":12,"from":"10.0.0.2:9","mode":"text","data":"a\nb"})"},
+        ModeCase{1, nullptr, {1.0f}, "10.0.0.2:9 value 1",
+                 R"({"cycle":12,"from":"10.0.0.2:9","mode":"value","data":1})"},
+        ModeCase{1, nullptr, {kNan}, "10.0.0.2:9 value nan",
+                 R"({"cycle":12,"from":"10.0.0.2:9","mode":"value","data":"nan"})"},
+        ModeCase{2, nullptr, {1.0f, 2.5f, -kInf}, "10.0.0.2:9 vector 1 2.5 -inf",
+                 R"({"cycle":12,"from":"10.0.0.2:9","mode":"vector","data":[1,2.5,"-inf"]})"},
+        ModeCase{3, nullptr, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1},
+                 "10.0.0.2:9 matrix 1 0 0 0 0 1 0 0 0 0 1 0 0.5 0 0 1",
+                 R"({"cycle":12,"from":"10.0.0.2:9","mode":"matrix","data":[1,0,0,0,0,1,0,0,0,0,1,0,0.5,0,0,1]})"},
+        ModeCase{5, "0AFF", {}, R"(10.0.0.2:9 hex "0AFF")",
+                 R"({"cycle":12,"from":"10.0.0.2:9","mode":"hex","data":"0AFF"})"},
+        ModeCase{5, "aborted ...", {}, R"(10.0.0.2:9 hex "aborted ...")",
+                 R"({"cycle":12,"from":"10.0.0.2:9","mode":"hex","data":"aborted ..."})"}),
+    [](const testing::TestParamInfo<ModeCase>& info) { return "Case" + std::to_string(info.index); });
+
+struct EscapeCase {
+    const char* bytes;
+    const char* escaped;  // what AppendEscaped writes
+    const char* decoded;  // the UTF-8 text a JSON reader gets back
+};
+
+// Valid UTF-8 passes; every other byte is the Latin-1 character of its number.
+TEST(TextEscape, KeepsEveryByteAndGivesValidJson)
+{
+    const EscapeCase cases[] = {
+        {"plain", "plain", "plain"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5",
+         "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5"},
+        {"\xff\xe9", "\xc3\xbf\xc3\xa9", "\xc3\xbf\xc3\xa9"},              // lone high bytes
+        {"\xc0\xaf", "\xc3\x80\xc2\xaf", "\xc3\x80\xc2\xaf"},              // overlong '/'
+        {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\\u0080", "\xc3\xad\xc2\xa0\xc2\x80"},  // a surrogate
+        {"\xf4\x90\x80\x80", "\xc3\xb4\\u0090\\u0080\\u0080", "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80"},  // past U+10FFFF
+        {"\xe2\x82", "\xc3\xa2\\u0082", "\xc3\xa2\xc2\x82"},               // cut-off sequence
+        {"a\x85" "b", "a\\u0085b", "a\xc2\x85" "b"},                         // NEL as a byte
+        {"a\xc2\x85" "b", "a\\u0085b", "a\xc2\x85" "b"},                     // NEL as UTF-8
+        {"a\xe2\x80\xa8" "b\xe2\x80\xa9", "a\\u2028b\\u2029", "a\xe2\x80\xa8" "b\xe2\x80\xa9"},
+        {"\x1b[2J\x7f", "\\u001b[2J\\u007f", "\x1b[2J\x7f"},
+        {"\b\f\n\r\t\"\\/", "\\b\\f\\n\\r\\t\\\"\\\\/", "\b\f\n\r\t\"\\/"},
+    };
+    for (const EscapeCase& c : cases) {
+        std::string escaped;
+        AppendEscaped(escaped, c.bytes);
+        EXPECT_EQ(escaped, c.escaped);
+        for (char ch : escaped) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << escaped;
+
+        std::string quoted;
+        AppendQuoted(quoted, c.bytes);
+        nlohmann::json parsed;
+        ASSERT_NO_THROW(parsed = nlohmann::json::parse(quoted)) << quoted;
+        EXPECT_EQ(parsed.get<std::string>(), c.decoded);
+    }
+}
+
+}  // namespace
+}  // namespace vantrel::app

@@ -1,0 +1,295 @@
+// `vantrel run` as a child process, fed with liblo as a real OSC peer and with
+// raw datagrams from the system's sockets. Each child is bounded by --seconds
+// and killed when its test fails.
+#include "child_process.h"
+#include "test_ports.h"
+#include "udp_peer.h"
+
+#include <gtest/gtest.h>
+#include <lo/lo.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace vantrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+const char* const kReady = "message Wirecatch: socketsetup OK.";
+
+// liblo sending from a socket of its own, whose port is known.
+class OscPeer {
+public:
+    explicit OscPeer(int toPort)
+        : server(lo_server_new_with_proto(nullptr, LO_UDP, nullptr)),
+          target(lo_address_new("127.0.0.1", std::to_string(toPort).c_str()))
+    {
+    }
+    ~OscPeer()
+    {
+        lo_address_free(target);
+        lo_server_free(server);
+    }
+    OscPeer(const OscPeer&) = delete;
+    OscPeer& operator=(const OscPeer&) = delete;
+
+    int Port() const { return lo_server_get_port(server); }
+
+    // Sends `message` and frees it.
+    bool Send(const char* path, lo_message message)
+    {
+        int sent = lo_send_message_from(target, server, path, message);
+        lo_message_free(message);
+        return sent > 0;
+    }
+    // Sends one bundle of (path, message) pairs and frees them.
+    bool SendBundle(const std::vector<std::pair<const char*, lo_message>>& elements)
+    {
+        lo_bundle bundle = lo_bundle_new(LO_TT_IMMEDIATE);
+        for (const auto& [path, message] : elements) lo_bundle_add_message(bundle, path, message);
+        int sent = lo_send_bundle_from(target, server, bundle);
+        lo_bundle_free_recursive(bundle);
+        return sent > 0;
+    }
+
+private:
+    lo_server server;
+    lo_address target;
+};
+
+lo_message Message(const char* types, ...)
+{
+    lo_message message = lo_message_new();
+    va_list args;
+    va_start(args, types);
+    for (const char* t = types; *t; ++t) {
+        if (*t == 'i') lo_message_add_int32(message, va_arg(args, int));
+        if (*t == 'f') lo_message_add_float(message, static_cast<float>(va_arg(args, double)));
+        if (*t == 's') lo_message_add_string(message, va_arg(args, const char*));
+    }
+    va_end(args);
+    return message;
+}
+
+class RunProgram : public testing::Test {
+protected:
+    // Starts `vantrel run` with `arguments` and waits until its receiver is bound.
+    void Start(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), "run");
+        child = std::make_unique<ChildProcess>(VANTREL_PROGRAM, arguments);
+        ASSERT_TRUE(child->Started());
+        ASSERT_TRUE(child->WaitForStderr(kReady, 10s, stderrLines)) << "receiver not ready";
+    }
+
+    void StartJson(int port, std::vector<std::string> more = {})
+    {
+        std::vector<std::string> arguments = {"--port", std::to_string(port), "--json",
+                                              "--seconds", "30", "--quiet"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        Start(arguments);
+    }
+
+    // The next stdout line as JSON (null when none came in time or it is no JSON).
+    json NextObject()
+    {
+        auto line = child->StdoutLine(5s);
+        if (!line) return nullptr;
+        return json::parse(*line, nullptr, false);
+    }
+
+    // Stops the program with `signal`: exit 0, no stdout line left over, the
+    // receiver destroyed.
+    void Stop(int signal)
+    {
+        child->Signal(signal);
+        EXPECT_EQ(child->Wait(10s), 0);
+        EXPECT_EQ(child->RemainingStdout(), std::vector<std::string>{});
+        auto rest = child->RemainingStderr();
+        stderrLines.insert(stderrLines.end(), rest.begin(), rest.end());
+        EXPECT_TRUE(Logged("message Wirecatch: destructor call ..."));
+    }
+
+    bool Logged(const std::string& line) const
+    {
+        return std::find(stderrLines.begin(), stderrLines.end(), line) != stderrLines.end();
+    }
+
+    std::unique_ptr<ChildProcess> child;
+    std::vector<std::string> stderrLines;
+};
+
+void ExpectMessage(const json& line, const std::string& from, const char* address, const char* types,
+                   const json& args)
+{
+    ASSERT_TRUE(line.is_object()) << line;
+    EXPECT_TRUE(line["cycle"].is_number_integer()) << line;
+    EXPECT_EQ(line["from"], from);
+    EXPECT_EQ(line["address"], address);
+    EXPECT_EQ(line["types"], types);
+    EXPECT_EQ(line["args"], args);
+}
+
+TEST_F(RunProgram, AMessageAndBundlesOfOneAndThreeGiveExactlyFiveLines)
+{
+    const int port = TestPort(700);
+    StartJson(port);
+    OscPeer peer(port);
+    const std::string from = "127.0.0.1:" + std::to_string(peer.Port());
+    ASSERT_TRUE(peer.Send("/foo", Message("isf", 1000, "hi", 1.5)));
+    ASSERT_TRUE(peer.SendBundle({{"/one", Message("i", -7)}}));
+    ASSERT_TRUE(peer.SendBundle({{"/a", Message("f", std::numeric_limits<double>::infinity())},
+                                 {"/cue/go", Message("")},
+                                 {"/c", Message("ss", "\xff", "two\nlines")}}));
+
+    ExpectMessage(NextObject(), from, "/foo", ",isf", json::array({1000, "hi", 1.5}));
+    ExpectMessage(NextObject(), from, "/one", ",i", json::array({-7}));
+    ExpectMessage(NextObject(), from, "/a", ",f", json::array({"inf"}));
+    ExpectMessage(NextObject(), from, "/cue/go", ",", json::array());
+    // A byte that is not UTF-8 stands for its Latin-1 character; a line end stays inside the string.
+    ExpectMessage(NextObject(), from, "/c", ",ss", json::array({"\xc3\xbf", "two\nlines"}));
+    Stop(SIGTERM);
+    EXPECT_TRUE(std::none_of(stderrLines.begin(), stderrLines.end(),
+                             [](const std::string& l) { return l.rfind("banner", 0) == 0; }));
+}
+
+TEST_F(RunProgram, DatagramsThatAreNoOscPacketGiveNoLineAndReceivingGoesOn)
+{
+    const int port = TestPort(701);
+    StartJson(port);
+    UdpPeer raw;
+    OscPeer peer(port);
+    ASSERT_TRUE(raw.Bound());
+    std::string truncated("#bundle\0\0\0\0\0\0\0\0\1\0\0\0\x40/cut\0\0\0\0,i\0\0", 32);
+    const std::string datagrams[] = {"hello\n{\"cycle\":1}", truncated, std::string(2000, '#'), ""};
+    for (const std::string& datagram : datagrams) ASSERT_TRUE(raw.Send(port, datagram));
+    ASSERT_TRUE(peer.Send("/after", Message("i", 1)));
+
+    ExpectMessage(NextObject(), "127.0.0.1:" + std::to_string(peer.Port()), "/after", ",i",
+                  json::array({1}));
+    Stop(SIGINT);
+    EXPECT_TRUE(Logged("message Sheafsifter: bundle start not understood"));
+    EXPECT_TRUE(Logged("message Wirecatch: recvfrom failed: -10040"));
+}
+
+TEST_F(RunProgram, TextLinesAndBannersWithoutQuiet)
+{
+    const int port = TestPort(702);
+    Start({"--port", std::to_string(port), "--seconds", "30"});
+    OscPeer peer(port);
+    ASSERT_TRUE(peer.Send("/foo", Message("isf", 1000, "hi", 1.5)));
+    ASSERT_TRUE(peer.Send("/q\"\x01", Message("s", "a\\b")));
+    const std::string from = "127.0.0.1:" + std::to_string(peer.Port());
+    EXPECT_EQ(child->StdoutLine(5s), from + R"( /foo ,isf 1000 "hi" 1.5)");
+    EXPECT_EQ(child->StdoutLine(5s), from + R"( /q\"\u0001 ,s "a\\b")");
+    Stop(SIGTERM);
+    EXPECT_TRUE(Logged("banner Plug-in Wirecatch"));
+    EXPECT_TRUE(Logged("message Wirecatch: Port = " + std::to_string(port)));
+}
+
+struct ModeCase {
+    int mode;
+    std::string datagram;
+    json data;
+};
+
+std::string Floats(std::initializer_list<float> values)
+{
+    std::string bytes;
+    for (float value : values) {
+        char word[4];
+        std::memcpy(word, &value, 4);
+        bytes.append(word, 4);
+    }
+    return bytes;
+}
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << "mode " << c.mode; }
+
+class RunMode : public RunProgram, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(RunMode, ShowsOneLinePerDatagramWithThatModesOutput)
+{
+    const ModeCase& c = GetParam();
+    const int port = TestPort(710 + c.mode);
+    StartJson(port, {"--mode", std::to_string(c.mode)});
+    UdpPeer raw;
+    ASSERT_TRUE(raw.Send(port, c.datagram));
+    json line = NextObject();
+    ASSERT_TRUE(line.is_object()) << line;
+    EXPECT_EQ(line["from"], "127.0.0.1:" + std::to_string(raw.Port()));
+    const char* const names[] = {"text", "value", "vector", "matrix", "", "hex"};
+    EXPECT_EQ(line["mode"], names[c.mode]);
+    EXPECT_EQ(line["data"], c.data);
+    EXPECT_FALSE(line.contains("address"));
+    Stop(SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RunMode,
+    testing::Values(ModeCase{0, "hello", "hello"},
+                    ModeCase{1, Floats({1.0f}), 1},
+                    ModeCase{2, Floats({1.0f, 2.0f, 3.0f}), json::array({1, 2, 3})},
+                    ModeCase{3, Floats({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
+                             json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})},
+                    ModeCase{5, std::string("/a\0", 3), "2F6100"}),
+    [](const testing::TestParamInfo<ModeCase>& info) { return "Mode" + std::to_string(info.param.mode); });
+
+TEST(RunOptions, BadOptionsGiveOneLineAndExitCodeTwo)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"run", "--port", "70000"}, {"run", "--port", "abc"}, {"run", "--mode", "9"},
+        {"run", "--bogus"},         {"fly"},
+    };
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.back());
+        ChildProcess child(VANTREL_PROGRAM, arguments);
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(10s), 2);
+        EXPECT_EQ(child.RemainingStdout(), std::vector<std::string>{});
+        auto errors = child.RemainingStderr();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind("vantrel: ", 0), 0u) << errors[0];
+    }
+}
+
+TEST(RunBounds, CyclesAndSecondsEndTheRunWithExitCodeZero)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"run", "--port", std::to_string(TestPort(740)), "--cycles", "200", "--rate", "0", "--quiet"},
+        {"run", "--port", std::to_string(TestPort(741)), "--seconds", "0.3", "--quiet"},
+    };
+    for (const auto& arguments : cases) {
+        ChildProcess child(VANTREL_PROGRAM, arguments);
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(20s), 0);
+        auto errors = child.RemainingStderr();
+        EXPECT_NE(std::find(errors.begin(), errors.end(), kReady), errors.end());
+    }
+}
+
+TEST(RunBounds, APortInUseShowsTheReceiversLineAndTheRunGoesOn)
+{
+    const int port = TestPort(750);
+    UdpPeer holder(port);
+    ASSERT_TRUE(holder.Bound());
+    ChildProcess child(VANTREL_PROGRAM, {"run", "--port", std::to_string(port), "--seconds", "1", "--quiet"});
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(20s), 0);
+    auto errors = child.RemainingStderr();
+    auto has = [&](const std::string& line) {
+        return std::find(errors.begin(), errors.end(), line) != errors.end();
+    };
+    EXPECT_TRUE(has("message Wirecatch: bind failed: -10048"));
+    // Written at the evaluation after the failed one: the cycle went on.
+    EXPECT_TRUE(has("message Wirecatch: socket failed -10048"));
+}
+
+}  // namespace
+}  // namespace vantrel::test
