@@ -11,11 +11,6 @@
 namespace vantrel::test {
 namespace {
 
-// Reads a float channel's current value, which the class keeps protected.
-struct CurrentValueReader : Quen_FloatChannel {
-    static float Of(Quen_FloatChannel& channel) { return channel.*(&CurrentValueReader::currentValue); }
-};
-
 void CopyText(char* to, std::size_t capacity, Tarv_TextChannel* from)
 {
     const char* text = from ? from->GetText() : nullptr;
@@ -146,7 +141,9 @@ float Chain::Evaluate()
     return static_cast<Quen_FloatChannel*>(sheafsifter)->GetFloat();
 }
 
-float Chain::CurrentValue() { return CurrentValueReader::Of(*static_cast<Quen_FloatChannel*>(sheafsifter)); }
+// The float channel's own GetFloat, called past the override, returns the
+// current value.
+float Chain::CurrentValue() { return static_cast<Quen_FloatChannel*>(sheafsifter)->Quen_FloatChannel::GetFloat(); }
 
 std::vector<Line> Chain::SheafLines() const
 {
