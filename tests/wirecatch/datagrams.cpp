@@ -1,0 +1,44 @@
+#include "datagrams.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace vantrel::test {
+
+std::string Bytes(std::initializer_list<int> bytes)
+{
+    std::string out;
+    for (int b : bytes) out.push_back(static_cast<char>(b));
+    return out;
+}
+
+std::string LittleEndianFloats(std::initializer_list<float> values)
+{
+    std::string out;
+    for (float v : values) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((bits >> shift) & 0xffu));
+    }
+    return out;
+}
+
+std::string ByteRun(std::size_t n)
+{
+    std::string out(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(i % 256);
+    return out;
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 0xf]);
+    }
+    return out;
+}
+
+}  // namespace vantrel::test

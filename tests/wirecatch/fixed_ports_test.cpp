@@ -1,0 +1,54 @@
+// The cases that bind fixed ports (the default 5000, and 4464 that 70000
+// comes to). They share the ctest resource lock "port5000": a receiver left
+// running on port 5000 makes them fail.
+#include "log_capture.h"
+#include "module_loader.h"
+#include "udp_sender.h"
+#include "wirecatch_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(WirecatchFixedPorts, NothingLinkedBindsEveryInterfaceOnPort5000AndDecodesAsText)
+{
+    WirecatchRig rig(DefaultPluginDir(), {.ip = nullptr, .port = std::nullopt, .linkMode = false});
+    ASSERT_NE(rig.receiver, nullptr);
+    LogCapture log;
+    ASSERT_EQ(rig.Evaluate(), 0.0f);
+    EXPECT_EQ(log.Texts(), (Lines{"message IP = 0.0.0.0", "message Wirecatch: Port = 5000",
+                                  "message set SO_BROADCAST OK", "message Wirecatch: socketsetup OK."}));
+    UdpSender sender;
+    ASSERT_TRUE(sender.Send(5000, Wire("hello\0mode 0")));
+    EXPECT_EQ(rig.ReceiveNext(), 12.0f);
+    EXPECT_EQ(WirecatchRig::TextOf(rig.text), "hello");
+}
+
+TEST(WirecatchFixedPorts, PortValuesTruncatedToFixedPortsBindThem)
+{
+    struct PortCase {
+        float value;
+        int port;
+    };
+    for (const PortCase& row : {PortCase{5000.7f, 5000}, PortCase{70000.0f, 4464}, PortCase{-60536.0f, 5000}}) {
+        SCOPED_TRACE(row.value);
+        WirecatchRig rig(DefaultPluginDir(), {.port = row.value});
+        LogCapture log;
+        ASSERT_EQ(rig.Evaluate(), 0.0f);
+        EXPECT_EQ(log.Texts(), (Lines{"message IP = 127.0.0.1", "message Wirecatch: Port = " + std::to_string(row.port),
+                                      "message set SO_BROADCAST OK", "message Wirecatch: socketsetup OK."}));
+        UdpSender sender;
+        ASSERT_TRUE(sender.Send(row.port, "bound"));
+        EXPECT_EQ(rig.ReceiveNext(), 5.0f);
+    }
+}
+
+}  // namespace
+}  // namespace vantrel::test
