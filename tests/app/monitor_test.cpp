@@ -1,0 +1,137 @@
+// The host's Monitor channel: what it reads from its slots and hands its sink.
+#include "monitor.h"
+
+#include "channel_types.h"
+#include "cycle_clock.h"
+#include "evaluation.h"
+#include "links.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+struct Seen {
+    int calls = 0;
+    int mode = 0;
+    std::string sender;
+    std::string address;
+    std::vector<std::string> arguments;  // "i:1", "s:a"
+    std::string outputText = "(none)";
+    std::vector<float> outputValues;
+};
+
+void Record(const MonitorReport& report, void* context)
+{
+    auto& seen = *static_cast<Seen*>(context);
+    ++seen.calls;
+    seen.mode = report.mode;
+    seen.sender = std::string(report.senderIp) + ":" + std::to_string(static_cast<int>(report.senderPort));
+    seen.address = report.address;
+    seen.arguments.clear();
+    for (int i = 0; i < report.argumentCount; ++i) {
+        const MonitorArgument& a = report.arguments[i];
+        seen.arguments.push_back(std::string(1, a.tag) + ":" +
+                                 (a.tag == 's' ? std::string(a.text) : std::to_string(static_cast<int>(a.value))));
+    }
+    if (report.outputText) seen.outputText = report.outputText;
+    seen.outputValues.assign(report.outputValues, report.outputValues + report.outputValueCount);
+}
+
+class Monitor : public testing::Test {
+protected:
+    Monitor() : monitor(MakeHostChannel("Monitor"))
+    {
+        static_cast<MonitorChannel&>(*monitor).SetSink(Record, &seen);
+    }
+
+    Tarv_Channel& Add(const char* type, int slot)
+    {
+        channels.push_back(MakeHostChannel(type));
+        std::string error;
+        EXPECT_TRUE(Link(*monitor, slot, *channels.back(), &error)) << error;
+        return *channels.back();
+    }
+    Tarv_TextChannel& AddText(int slot, const char* text)
+    {
+        auto& channel = static_cast<Tarv_TextChannel&>(Add("Text", slot));
+        channel.SetText(text);
+        return channel;
+    }
+    void AddValue(int slot, float value) { static_cast<Quen_FloatChannel&>(Add("Value", slot)).SetFloat(value); }
+
+    ~Monitor() override { UnlinkAll(*monitor); }
+
+    Seen seen;
+    ChannelPtr monitor;
+    std::vector<ChannelPtr> channels;
+};
+
+TEST_F(Monitor, ReadsTheArgumentsInTagOrderFromTheirOwnLists)
+{
+    AddValue(kMonitorMode, 4.0f);
+    AddText(kMonitorSenderIp, "10.1.2.3");
+    AddValue(kMonitorSenderPort, 4000.0f);
+    AddText(kMonitorAddress, "/mix");
+    AddText(kMonitorTypeTags, ",sifx,sf");
+    for (const char* text : {"a", "b", "unused"}) AddText(kMonitorTextArgs, text);
+    for (float value : {1.0f, 2.0f, 3.0f}) AddValue(kMonitorValueArgs, value);
+
+    AdvanceCycle();
+    monitor->CallChannel();
+    EXPECT_TRUE(EvaluatedThisCycle(*monitor));
+    ASSERT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.mode, 4);
+    EXPECT_EQ(seen.sender, "10.1.2.3:4000");
+    EXPECT_EQ(seen.address, "/mix");
+    // Unknown tags and a second comma take no argument, as in the decoder.
+    EXPECT_EQ(seen.arguments, (std::vector<std::string>{"s:a", "i:1", "f:2", "s:b", "f:3"}));
+}
+
+TEST_F(Monitor, LeavesOutArgumentsWithoutAChannelAndReadsNothingUnlinked)
+{
+    AddValue(kMonitorMode, 4.0f);
+    AddText(kMonitorTypeTags, ",iis");
+    AddValue(kMonitorValueArgs, 9.0f);
+    monitor->CallChannel();
+    EXPECT_EQ(seen.arguments, (std::vector<std::string>{"i:9"}));
+    EXPECT_EQ(seen.address, "");
+    EXPECT_EQ(seen.sender, ":0");
+}
+
+TEST_F(Monitor, ReadsTheModesOutputAsTheReceiverReadsTheMode)
+{
+    AddValue(kMonitorMode, 2.9f);  // truncated, as the receiver does
+    auto& vector = static_cast<Tarv_ValueVectorChannel&>(Add("Value Vector", kMonitorModeOutput));
+    vector.SetVector(1.0f, 2.0f, 3.0f);
+    monitor->CallChannel();
+    EXPECT_EQ(seen.mode, 2);
+    EXPECT_EQ(seen.outputValues, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(seen.outputText, "(none)");
+    EXPECT_TRUE(seen.arguments.empty());
+}
+
+TEST_F(Monitor, AnUnlinkedModeIsModeZeroAndATextOutputIsItsText)
+{
+    AddText(kMonitorModeOutput, "hello");
+    AddText(kMonitorAddress, "/not/read");
+    monitor->CallChannel();
+    EXPECT_EQ(seen.mode, 0);
+    EXPECT_EQ(seen.outputText, "hello");
+    EXPECT_EQ(seen.address, "");
+}
+
+TEST_F(Monitor, WithoutASinkOnlyMarksItself)
+{
+    static_cast<MonitorChannel&>(*monitor).SetSink(nullptr, nullptr);
+    AdvanceCycle();
+    monitor->CallChannel();
+    EXPECT_TRUE(EvaluatedThisCycle(*monitor));
+    EXPECT_EQ(seen.calls, 0);
+}
+
+}  // namespace
+}  // namespace vantrel
