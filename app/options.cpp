@@ -58,7 +58,7 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
     } catch (const CLI::CallForAllHelp& help) {
         return program.exit(help);
     } catch (const CLI::ParseError& error) {
-        std::fprintf(stderr, "vantrel: %s (see vantrel run --help)\n", error.what());
+        std::fprintf(stderr, "vantrel: %s (see --help)\n", error.what());
         return 2;
     }
     return -1;
