@@ -21,9 +21,9 @@
 namespace vantrel::test {
 namespace {
 
-class ModuleInstance : public ::testing::TestWithParam<ModuleCase> {};
+class FrameInstance : public ::testing::TestWithParam<ModuleCase> {};
 
-TEST_P(ModuleInstance, ConstructionWritesTheBannerThenTheInstanceLine)
+TEST_P(FrameInstance, ConstructionWritesTheBannerThenTheInstanceLine)
 {
     FreshModule module(GetParam().name);
     LogCapture log;
@@ -60,7 +60,7 @@ TEST_P(ModuleInstance, ConstructionWritesTheBannerThenTheInstanceLine)
     EXPECT_EQ(instance.intValue, 1);
 }
 
-TEST_P(ModuleInstance, NumbersAreNeverReusedWithinOneLoad)
+TEST_P(FrameInstance, NumbersAreNeverReusedWithinOneLoad)
 {
     FreshModule module(GetParam().name);
     LogCapture log;
@@ -77,7 +77,7 @@ TEST_P(ModuleInstance, NumbersAreNeverReusedWithinOneLoad)
     EXPECT_EQ(LastInstanceNumber(log), 4);
 }
 
-TEST_P(ModuleInstance, DestructionLines)
+TEST_P(FrameInstance, DestructionLines)
 {
     FreshModule module(GetParam().name);
     ChannelPtr channel = module.Create();
@@ -95,7 +95,7 @@ TEST_P(ModuleInstance, DestructionLines)
     }
 }
 
-TEST_P(ModuleInstance, SaveChannelPassesTheBasesResultOn)
+TEST_P(FrameInstance, SaveChannelPassesTheBasesResultOn)
 {
     FreshModule module(GetParam().name);
     ChannelPtr channel = module.Create();
@@ -113,7 +113,7 @@ TEST_P(ModuleInstance, SaveChannelPassesTheBasesResultOn)
     EXPECT_FALSE(channel->SaveChannel(failing));
 }
 
-TEST_P(ModuleInstance, LoadChannelPassesTheBasesResultOn)
+TEST_P(FrameInstance, LoadChannelPassesTheBasesResultOn)
 {
     FreshModule module(GetParam().name);
     ChannelPtr channel = module.Create();
@@ -138,7 +138,7 @@ TEST_P(ModuleInstance, LoadChannelPassesTheBasesResultOn)
     EXPECT_NE(refusing.error.find("nowhere"), std::string::npos) << refusing.error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, ModuleInstance, ::testing::ValuesIn(kModuleCases), ModuleCaseName);
+INSTANTIATE_TEST_SUITE_P(Modules, FrameInstance, ::testing::ValuesIn(kModuleCases), ModuleCaseName);
 
 struct SlotCase {
     const char* module;
@@ -175,7 +175,7 @@ const SlotCase kSlotCases[] = {
 
 // Every slot as the host received it from SetChildCreateType, at the index
 // passed with it (which for a list slot is not its fixedIndex).
-TEST(SlotDeclarations, AllTwentyAsTheirTablesGiveThem)
+TEST(FrameSlots, AllTwentyAsTheirTablesGiveThem)
 {
     for (const ModuleCase& moduleCase : kModuleCases) {
         SCOPED_TRACE(moduleCase.name);

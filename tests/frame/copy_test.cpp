@@ -37,18 +37,19 @@ void LinkOrFail(Tarv_Channel& parent, int slot, Tarv_Channel& child)
 }
 
 template <typename T>
-class EachClass : public ::testing::Test {};
+class FrameCopy : public ::testing::Test {};
 using Classes = ::testing::Types<Wirecatch, Tagsifter, Sheafsifter>;
 struct ClassName {
     template <typename T>
     static std::string GetName(int)
     {
-        return std::is_same_v<T, Wirecatch> ? "Wirecatch" : std::is_same_v<T, Tagsifter> ? "Tagsifter" : "Sheafsifter";
+        if (std::is_same_v<T, Wirecatch>) return "Wirecatch";
+        return std::is_same_v<T, Tagsifter> ? "Tagsifter" : "Sheafsifter";
     }
 };
-TYPED_TEST_SUITE(EachClass, Classes, ClassName);
+TYPED_TEST_SUITE(FrameCopy, Classes, ClassName);
 
-TYPED_TEST(EachClass, CopyTakesTheSourcesNameAndValueButNoNumber)
+TYPED_TEST(FrameCopy, CopyTakesTheSourcesNameAndValueButNoNumber)
 {
     LogCapture log;
     TypeParam source;
@@ -73,7 +74,7 @@ TYPED_TEST(EachClass, CopyTakesTheSourcesNameAndValueButNoNumber)
     EXPECT_EQ(LastNumber(log), sourceNumber + 1);
 }
 
-TYPED_TEST(EachClass, AssignmentTakesTheSourcesNameAndValueButNoNumber)
+TYPED_TEST(FrameCopy, AssignmentTakesTheSourcesNameAndValueButNoNumber)
 {
     LogCapture log;
     TypeParam source;
@@ -93,7 +94,7 @@ TYPED_TEST(EachClass, AssignmentTakesTheSourcesNameAndValueButNoNumber)
     EXPECT_EQ(LastNumber(log), targetNumber + 1);
 }
 
-TYPED_TEST(EachClass, SelfAssignmentChangesNothing)
+TYPED_TEST(FrameCopy, SelfAssignmentChangesNothing)
 {
     LogCapture log;
     TypeParam channel;
@@ -117,7 +118,7 @@ TYPED_TEST(EachClass, SelfAssignmentChangesNothing)
 
 // A Tagsifter's message buffer is an own field: a copy or an assigned target
 // decodes the source's message without any Buffer linked to it.
-class TagsifterCopies : public ::testing::Test {
+class FrameTagsifterCopy : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -139,7 +140,7 @@ protected:
     Tagsifter source;
 };
 
-TEST_F(TagsifterCopies, ACopyDecodesTheSourcesMessage)
+TEST_F(FrameTagsifterCopy, ACopyDecodesTheSourcesMessage)
 {
     Tagsifter copy(source);  // links stay with the source: nothing at the copy's input
     LinkOrFail(copy, 2, *targetText);
@@ -147,7 +148,7 @@ TEST_F(TagsifterCopies, ACopyDecodesTheSourcesMessage)
     EXPECT_STREQ(AsText(*targetText).GetText(), "hi");
 }
 
-TEST_F(TagsifterCopies, AnAssignedTargetDecodesTheSourcesMessage)
+TEST_F(FrameTagsifterCopy, AnAssignedTargetDecodesTheSourcesMessage)
 {
     Tagsifter target;
     target = source;
@@ -156,7 +157,7 @@ TEST_F(TagsifterCopies, AnAssignedTargetDecodesTheSourcesMessage)
     EXPECT_STREQ(AsText(*targetText).GetText(), "hi");
 }
 
-TEST_F(TagsifterCopies, SelfAssignmentKeepsTheMessage)
+TEST_F(FrameTagsifterCopy, SelfAssignmentKeepsTheMessage)
 {
     AsText(*sourceText).SetText("overwritten");
     Tagsifter& same = source;
@@ -167,7 +168,7 @@ TEST_F(TagsifterCopies, SelfAssignmentKeepsTheMessage)
 
 // Wirecatch sockets on 127.0.0.1, port 0: the system picks a free port, so
 // these cases cannot collide with any other test.
-class WirecatchCopies : public ::testing::Test {
+class FrameWirecatchCopy : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -199,7 +200,7 @@ protected:
     std::unique_ptr<Wirecatch> source = std::make_unique<Wirecatch>();
 };
 
-TEST_F(WirecatchCopies, ACopyOpensASocketOfItsOwn)
+TEST_F(FrameWirecatchCopy, ACopyOpensASocketOfItsOwn)
 {
     auto copy = std::make_unique<Wirecatch>(*source);
     LinkInputs(*copy);
@@ -213,7 +214,7 @@ TEST_F(WirecatchCopies, ACopyOpensASocketOfItsOwn)
     EXPECT_EQ(copy->GetFloat(), 0.0f);
 }
 
-TEST_F(WirecatchCopies, AnAssignedTargetGivesUpItsSocketAndOpensAnother)
+TEST_F(FrameWirecatchCopy, AnAssignedTargetGivesUpItsSocketAndOpensAnother)
 {
     Wirecatch target;
     LinkInputs(target);
@@ -230,7 +231,7 @@ TEST_F(WirecatchCopies, AnAssignedTargetGivesUpItsSocketAndOpensAnother)
     EXPECT_FALSE(Logged("Wirecatch: socket failed "));
 }
 
-TEST_F(WirecatchCopies, SelfAssignmentKeepsTheSocket)
+TEST_F(FrameWirecatchCopy, SelfAssignmentKeepsTheSocket)
 {
     Wirecatch& same = *source;
     *source = same;

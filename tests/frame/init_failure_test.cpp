@@ -38,9 +38,9 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace vantrel::test {
 namespace {
 
-class InitFailure : public ::testing::TestWithParam<ModuleCase> {};
+class FrameInitFailure : public ::testing::TestWithParam<ModuleCase> {};
 
-TEST_P(InitFailure, GivesNullRunsNoConstructorAndTakesNoNumber)
+TEST_P(FrameInitFailure, GivesNullRunsNoConstructorAndTakesNoNumber)
 {
     FreshModule module(GetParam().name);
     ASSERT_TRUE(module.Get());
@@ -60,7 +60,7 @@ TEST_P(InitFailure, GivesNullRunsNoConstructorAndTakesNoNumber)
     EXPECT_EQ(LastInstanceNumber(log), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, InitFailure, ::testing::ValuesIn(kModuleCases), ModuleCaseName);
+INSTANTIATE_TEST_SUITE_P(Modules, FrameInitFailure, ::testing::ValuesIn(kModuleCases), ModuleCaseName);
 
 }  // namespace
 }  // namespace vantrel::test

@@ -14,7 +14,7 @@
 namespace vantrel::test {
 namespace {
 
-class ModuleEntry : public ::testing::TestWithParam<ModuleCase> {};
+class FrameEntry : public ::testing::TestWithParam<ModuleCase> {};
 
 using GetTypeFn = ChannelType* (*)();
 
@@ -34,7 +34,7 @@ void ExpectDescribes(const ChannelType& type, const ModuleCase& expected)
     EXPECT_EQ(type.typeWordB, 0u);
 }
 
-TEST_P(ModuleEntry, GetTypeIsFilledBeforeAnyInstanceAndKeepsItsAddress)
+TEST_P(FrameEntry, GetTypeIsFilledBeforeAnyInstanceAndKeepsItsAddress)
 {
     FreshModule module(GetParam().name);
     GetTypeFn getType = GetTypeOf(module);
@@ -48,7 +48,7 @@ TEST_P(ModuleEntry, GetTypeIsFilledBeforeAnyInstanceAndKeepsItsAddress)
     ExpectDescribes(*first, GetParam());
 }
 
-TEST_P(ModuleEntry, GetTypeRestoresWhatACallerChangedAndLeavesTheHostsFields)
+TEST_P(FrameEntry, GetTypeRestoresWhatACallerChangedAndLeavesTheHostsFields)
 {
     FreshModule module(GetParam().name);
     GetTypeFn getType = GetTypeOf(module);
@@ -69,7 +69,7 @@ TEST_P(ModuleEntry, GetTypeRestoresWhatACallerChangedAndLeavesTheHostsFields)
     for (std::uint8_t byte : type->hostWordsB) EXPECT_EQ(byte, 0xc3);
 }
 
-TEST_P(ModuleEntry, InitDllMakesAnInstanceOfTheClassItDescribes)
+TEST_P(FrameEntry, InitDllMakesAnInstanceOfTheClassItDescribes)
 {
     FreshModule module(GetParam().name);
     ChannelPtr channel = module.Create();
@@ -79,7 +79,7 @@ TEST_P(ModuleEntry, InitDllMakesAnInstanceOfTheClassItDescribes)
     ExpectDescribes(*channel->GetChannelType(), GetParam());
 }
 
-TEST_P(ModuleEntry, DoDependencyInitNamesTheFourRuntimeFilesOnEveryCall)
+TEST_P(FrameEntry, DoDependencyInitNamesTheFourRuntimeFilesOnEveryCall)
 {
     FreshModule module(GetParam().name);
     ChannelPtr channel = module.Create();
@@ -99,11 +99,11 @@ TEST_P(ModuleEntry, DoDependencyInitNamesTheFourRuntimeFilesOnEveryCall)
     EXPECT_EQ(list.files, expected);  // nine: the list's own entry and the four twice
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, ModuleEntry, ::testing::ValuesIn(kModuleCases), ModuleCaseName);
+INSTANTIATE_TEST_SUITE_P(Modules, FrameEntry, ::testing::ValuesIn(kModuleCases), ModuleCaseName);
 
 // All three in one process: each module keeps its descriptor and its counter
 // to itself.
-TEST(ModulesTogether, EachDescribesItsOwnClassAndCountsItsOwnInstances)
+TEST(FrameModulesTogether, EachDescribesItsOwnClassAndCountsItsOwnInstances)
 {
     FreshModule wirecatch("Wirecatch");
     FreshModule tagsifter("Tagsifter");

@@ -1,6 +1,7 @@
 // The services of the base classes and the host's data channels: names,
 // runtime files, the base's copy, Text and Buffer storage, type identifiers.
 #include "channel_types.h"
+#include "class_ids.h"
 #include "links.h"
 #include "probe_channel.h"
 #include "tarv_list.h"
@@ -225,7 +226,9 @@ const NamedId kHostTypes[] = {
 };
 
 const std::vector<NamedId> kPluginClasses = {
-    // {"Wirecatch", kWirecatchClassId}, ... once the plug-ins have them.
+    {"Wirecatch", kWirecatchClassId},
+    {"Tagsifter", kTagsifterClassId},
+    {"Sheafsifter", kSheafsifterClassId},
 };
 
 TEST(TypeIdentifiers, HostTypesCarryTheirIdentifiers)
