@@ -67,6 +67,28 @@ TEST_F(WirecatchCopies, CopyOpensItsOwnSocketAndFindsTheOriginalsPortTaken)
     ExpectAllGivenBack();
 }
 
+// A copy or an assigned target destroyed before its next evaluation holds
+// nothing, and so closes and gives back nothing: the socket it came from stays.
+TEST_F(WirecatchCopies, CopyAndAssignedTargetDestroyedUnevaluatedLeaveTheSourcesSocketOpen)
+{
+    const int port = TestPort(335);
+    WirecatchRig rig(ExeDir(), {.port = static_cast<float>(port)});
+    ASSERT_EQ(rig.Evaluate(), 0.0f);
+    WirecatchRig target(ExeDir(), {.port = static_cast<float>(TestPort(336))});
+    ASSERT_EQ(target.Evaluate(), 0.0f);
+    {
+        LogCapture log;  // keeps the destructor lines off the console
+        Wirecatch copy(ReceiverOf(rig));
+        Wirecatch assigned(ReceiverOf(target));
+        assigned = ReceiverOf(rig);
+    }
+    EXPECT_EQ(seam.Calls(Call::closesocket), 0);
+    EXPECT_EQ(seam.Calls(Call::WSACleanup), 0);
+    ASSERT_TRUE(sender.Send(port, "still open"));
+    EXPECT_EQ(rig.ReceiveNext(), 10.0f);
+    EXPECT_EQ(WirecatchRig::TextOf(rig.text), "still open");
+}
+
 TEST_F(WirecatchCopies, CopyOutlivingItsOriginalBindsThePortItself)
 {
     const int port = TestPort(331);
