@@ -1,0 +1,277 @@
+#!/usr/bin/env bash
+# The flood: a bounded burst of OSC datagrams (single messages and 8-message
+# bundles) into `vantrel run` on 127.0.0.1, with every datagram accounted
+# for: shown, each message once and in order, or counted as dropped by the
+# kernel in vantrel's --stats line. Then the same burst into the reference
+# receive-and-print loop, the ratio of the two, and the highest paced send
+# rate at which vantrel's default --rate drops nothing. Linux only.
+#   bench/flood/flood.sh BIN_DIR [--count N] [--search-seconds S]
+# BIN_DIR holds vantrel and the vantrel_flood_* programs. Exit code 0 when
+# every check holds and the end-to-end rate is at least half the reference's.
+set -uo pipefail
+
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+BIN="${1:?usage: flood.sh BIN_DIR [--count N] [--search-seconds S]}"
+shift
+COUNT=100000
+SEARCH_SECONDS=4
+while (($#)); do
+  case "$1" in
+    --count) COUNT="${2:?}"; shift 2 ;;
+    --search-seconds) SEARCH_SECONDS="${2:?}"; shift 2 ;;
+    *) echo "flood: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+VANTREL="$BIN/vantrel"
+SEND="$BIN/vantrel_flood_send"
+REFERENCE="$BIN/vantrel_flood_reference"
+CHECK="$BIN/vantrel_flood_check"
+# Bounds: no receiver outlives this, no burst sends longer, no drain waits longer.
+RECEIVER_SECONDS=300
+SEND_SECONDS=60
+DRAIN_SECONDS=60
+# The paced search: bisection between these rates (datagrams/s) to this step.
+SEARCH_LOW=500
+SEARCH_HIGH=2000
+SEARCH_STEP=25
+# Receivers bind here, clear of the test builds' ranges and of the ephemeral ports.
+PORT_FIRST=28000
+PORT_COUNT=4000
+
+WORK="$(mktemp -d /tmp/vantrel-flood.XXXXXX)" || exit 1
+# The one receiver running, killed if the script ends before it is stopped.
+RECEIVER=""
+
+cleanup() {
+  [[ -n "$RECEIVER" ]] && kill -KILL "$RECEIVER" 2>/dev/null
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+  echo "flood: FAILED: $*" >&2
+  echo "flood: files kept in $WORK" >&2
+  exit 1
+}
+
+for program in "$VANTREL" "$SEND" "$REFERENCE" "$CHECK"; do
+  [[ -x "$program" ]] || fail "$program not built"
+done
+"$VANTREL" run --help 2>/dev/null | grep -q -- --stats || fail "$VANTREL has no --stats option"
+
+# The /proc/net/udp entry of the socket bound to 127.0.0.1:PORT (written in
+# the host's byte order: 0100007F on x86) as "RX_QUEUE_HEX INODE DROPS".
+udp_entry() {
+  local want sl local remote state queues rest inode drops
+  want="$(printf '0100007F:%04X' "$1")"
+  while read -r sl local remote state queues rest; do
+    if [[ "$local" == "$want" ]]; then
+      read -r _ _ _ _ inode _ _ drops <<<"$rest"
+      echo "${queues#*:} $inode $drops"
+      return 0
+    fi
+  done </proc/net/udp
+  return 1
+}
+
+port_taken() {
+  local hex
+  hex="$(printf '%04X' "$1")"
+  awk -v port=":$hex" 'substr($2, length($2) - 4) == port { found = 1 } END { exit !found }' \
+    /proc/net/udp /proc/net/udp6
+}
+
+free_port() {
+  local try port
+  for ((try = 0; try < 100; try++)); do
+    port=$((PORT_FIRST + RANDOM % PORT_COUNT))
+    port_taken "$port" || { echo "$port"; return 0; }
+  done
+  return 1
+}
+
+# Waits until process PID holds the socket on 127.0.0.1:PORT, so that no
+# datagram goes to a port nobody has bound yet (such a datagram is counted nowhere).
+wait_bound() {
+  local port=$1 pid=$2 try entry inode
+  for ((try = 0; try < 100; try++)); do
+    kill -0 "$pid" 2>/dev/null || fail "receiver on port $port ended before it was bound"
+    if entry="$(udp_entry "$port")"; then
+      read -r _ inode _ <<<"$entry"
+      if find "/proc/$pid/fd" -lname "socket:\[$inode\]" 2>/dev/null | grep -q .; then
+        return 0
+      fi
+      fail "port $port was bound by another process"
+    fi
+    sleep 0.05
+  done
+  fail "receiver did not bind 127.0.0.1:$port within 5 s"
+}
+
+# Waits until the receiver has drained: nothing queued on its socket and its
+# output file unchanged for half a second.
+drain() {
+  local port=$1 pid=$2 out=$3 polls size last=-1 stable=0 entry queue
+  for ((polls = 0; polls < DRAIN_SECONDS * 10; polls++)); do
+    kill -0 "$pid" 2>/dev/null || fail "receiver on port $port ended while draining"
+    size="$(stat -c %s "$out")"
+    entry="$(udp_entry "$port")" || fail "socket on port $port gone while draining"
+    read -r queue _ _ <<<"$entry"
+    if [[ "$size" == "$last" && $((16#$queue)) -eq 0 ]]; then
+      ((++stable >= 5)) && return 0
+    else
+      stable=0
+    fi
+    last=$size
+    sleep 0.1
+  done
+  fail "receiver on port $port still busy after $DRAIN_SECONDS s"
+}
+
+udp_drops() {
+  local entry drops
+  entry="$(udp_entry "$1")" || return 1
+  read -r _ _ drops <<<"$entry"
+  echo "$drops"
+}
+
+# SIGINT, then up to 10 s for a clean exit with code 0.
+stop() {
+  local pid=$1 name=$2 try status
+  kill -INT "$pid"
+  for ((try = 0; try < 100; try++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    fail "$name did not stop within 10 s of SIGINT"
+  fi
+  wait "$pid"
+  status=$?
+  RECEIVER=""
+  ((status == 0)) || fail "$name exited with $status after SIGINT"
+}
+
+field() {
+  sed -n "s/.*[[:space:]]$1=\([^[:space:]]*\).*/\1/p" <<<" $2"
+}
+
+# send NAME PORT COUNT RATE: sets SENT, SENT_MESSAGES, SEND_SECONDS_TAKEN, START_NS, END_NS.
+send() {
+  local report
+  report="$("$SEND" --port "$2" --count "$3" --rate "$4" --seconds "$SEND_SECONDS")" ||
+    fail "$1: sender failed"
+  SENT="$(field datagrams "$report")"
+  SENT_MESSAGES="$(field messages "$report")"
+  SEND_SECONDS_TAKEN="$(field seconds "$report")"
+  START_NS="$(field start_ns "$report")"
+  END_NS="$(field end_ns "$report")"
+}
+
+# From the first send to the receiver's last line (or the last send, if later).
+elapsed_seconds() {
+  local last ns
+  last="$(date -r "$1" +%s%N)"
+  ((last > END_NS)) || last=$END_NS
+  ns=$((last - START_NS))
+  printf '%d.%09d' $((ns / 1000000000)) $((ns % 1000000000))
+}
+
+# flood_vantrel NAME COUNT SEND_RATE [vantrel run options]: sets RESULT.
+flood_vantrel() {
+  local name=$1 count=$2 rate=$3 port pid kernel elapsed
+  shift 3
+  local out="$WORK/$name.out" err="$WORK/$name.err"
+  port="$(free_port)" || fail "no free port from $PORT_FIRST"
+  "$VANTREL" run --ip 127.0.0.1 --port "$port" --json --stats --quiet \
+    --seconds "$RECEIVER_SECONDS" "$@" >"$out" 2>"$err" &
+  pid=$!
+  RECEIVER=$pid
+  wait_bound "$port" "$pid"
+  send "$name" "$port" "$count" "$rate"
+  drain "$port" "$pid" "$out"
+  kernel="$(udp_drops "$port")" || fail "socket on port $port gone before the stop"
+  stop "$pid" "vantrel ($name)"
+  elapsed="$(elapsed_seconds "$out")"
+  RESULT="$("$CHECK" --sent "$SENT" --output "$out" --stats "$err" --kernel-dropped "$kernel" \
+    --elapsed "$elapsed")" || fail "$name: the accounting does not hold"
+}
+
+# flood_reference NAME COUNT: sets RESULT.
+flood_reference() {
+  local name=$1 count=$2 port pid dropped elapsed
+  local out="$WORK/$name.out"
+  port="$(free_port)" || fail "no free port from $PORT_FIRST"
+  "$REFERENCE" --port "$port" --seconds "$RECEIVER_SECONDS" >"$out" 2>"$WORK/$name.err" &
+  pid=$!
+  RECEIVER=$pid
+  wait_bound "$port" "$pid"
+  send "$name" "$port" "$count" 0
+  drain "$port" "$pid" "$out"
+  dropped="$(udp_drops "$port")" || fail "socket on port $port gone before the stop"
+  stop "$pid" "reference loop"
+  elapsed="$(elapsed_seconds "$out")"
+  RESULT="$("$CHECK" --sent "$SENT" --output "$out" --reference --dropped "$dropped" \
+    --elapsed "$elapsed")" || fail "$name: the accounting does not hold"
+}
+
+show() {
+  printf '%-26s shown %s of %s datagrams (%s of %s messages), dropped %s\n' "$1" \
+    "$(field datagrams "$RESULT")" "$SENT" "$(field messages "$RESULT")" "$SENT_MESSAGES" \
+    "$(field dropped "$RESULT")"
+  printf '%-26s %s datagrams/s, %s messages/s end to end (sent in %s s)\n' "" \
+    "$(field datagrams_per_s "$RESULT")" "$(field messages_per_s "$RESULT")" "$SEND_SECONDS_TAKEN"
+}
+
+"$HERE/check_test.sh" "$CHECK" || fail "the checker's own cases"
+
+STATUS=0
+echo "== flood: $COUNT datagrams, single messages and 8-message bundles in turn, as fast as one sender can"
+flood_vantrel burst "$COUNT" 0 --rate 0
+show "vantrel run --rate 0"
+OURS="$(field datagrams_per_s "$RESULT")"
+flood_reference reference "$COUNT"
+show "reference loop"
+THEIRS="$(field datagrams_per_s "$RESULT")"
+if awk -v ours="$OURS" -v theirs="$THEIRS" 'BEGIN { exit !(ours >= 0.5 * theirs) }'; then
+  verdict="met"
+else
+  verdict="NOT met"
+  STATUS=1
+fi
+echo "accounting holds: every datagram shown or counted as dropped"
+awk -v ours="$OURS" -v theirs="$THEIRS" -v verdict="$verdict" \
+  'BEGIN { printf "end-to-end ratio vantrel / reference: %.2f (at least 0.50: %s)\n", ours / theirs, verdict }'
+
+echo "== paced: highest send rate without drops at the default --rate (1000 cycles/s), $SEARCH_SECONDS s runs"
+# paced RATE: sets DROPPED for a run of SEARCH_SECONDS at RATE datagrams/s.
+paced() {
+  flood_vantrel "paced-$1" $(($1 * SEARCH_SECONDS)) "$1"
+  DROPPED="$(field dropped "$RESULT")"
+  printf '  %5d datagrams/s: shown %s of %s, dropped %s\n' "$1" "$(field datagrams "$RESULT")" \
+    "$SENT" "$DROPPED"
+}
+paced "$SEARCH_LOW"
+if ((DROPPED > 0)); then
+  echo "highest paced rate without drops: below $SEARCH_LOW datagrams/s"
+  STATUS=1
+else
+  good=$SEARCH_LOW
+  paced "$SEARCH_HIGH"
+  if ((DROPPED == 0)); then
+    echo "highest paced rate without drops: $SEARCH_HIGH datagrams/s or more"
+  else
+    bad=$SEARCH_HIGH
+    while ((bad - good > SEARCH_STEP)); do
+      mid=$(((good + bad) / 2))
+      paced "$mid"
+      if ((DROPPED == 0)); then good=$mid; else bad=$mid; fi
+    done
+    echo "highest paced rate without drops: $good datagrams/s ($bad drops) over $SEARCH_SECONDS s;" \
+      "the socket's queue absorbs a few hundred datagrams of excess"
+  fi
+fi
+rm -rf "$WORK"
+exit "$STATUS"
