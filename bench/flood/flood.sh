@@ -269,7 +269,7 @@ else
       paced "$mid"
       if ((DROPPED == 0)); then good=$mid; else bad=$mid; fi
     done
-    echo "highest paced rate without drops: $good datagrams/s ($bad drops) over $SEARCH_SECONDS s;" \
+    echo "highest paced rate without drops: $good datagrams/s ($bad dropped some) over $SEARCH_SECONDS s;" \
       "the socket's queue absorbs a few hundred datagrams of excess"
   fi
 fi
