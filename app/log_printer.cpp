@@ -19,8 +19,27 @@ void LogPrinter::Sink(const DebugLine& line, void* context)
     printer.text += ' ';
     AppendEscaped(printer.text, FormatDebugLine(line).c_str());
     printer.text += '\n';
+    if (printer.holding) {
+        printer.held += printer.text;
+        return;
+    }
     std::fwrite(printer.text.data(), 1, printer.text.size(), printer.stream);
     std::fflush(printer.stream);
+}
+
+void LogPrinter::Hold() { holding = true; }
+
+void LogPrinter::Release()
+{
+    std::fwrite(held.data(), 1, held.size(), stream);
+    std::fflush(stream);
+    Discard();
+}
+
+void LogPrinter::Discard()
+{
+    holding = false;
+    held.clear();
 }
 
 }  // namespace vantrel::app

@@ -17,12 +17,21 @@ public:
     LogPrinter(const LogPrinter&) = delete;
     LogPrinter& operator=(const LogPrinter&) = delete;
 
+    // Keeps the lines from now on instead of writing them, until Release
+    // writes what was kept or Discard drops it: the lines of channels made
+    // for a tree that is then refused, or made only to be read, are noise.
+    void Hold();
+    void Release();
+    void Discard();
+
 private:
     static void Sink(const DebugLine& line, void* context);
 
     std::FILE* stream;
     bool quiet;
     std::string text;
+    bool holding = false;
+    std::string held;
 };
 
 }  // namespace vantrel::app

@@ -22,6 +22,27 @@ CLI::Validator FiniteRange(double low, double high, const std::string& bounds)
         "FLOAT " + bounds);
 }
 
+void AddPluginOption(CLI::App& command, RunOptions& options)
+{
+    command.add_option("--plugins", options.pluginDir,
+                       "Folder of the plug-in libraries (default: plugins beside the program)");
+}
+
+// --ip, --port, --mode and --plugins: what builds the tree.
+void AddTreeOptions(CLI::App& command, RunOptions& options)
+{
+    command.add_option("--ip", options.ip, "Local IPv4 address to receive on")
+        ->capture_default_str();
+    command.add_option("--port", options.port, "Local UDP port")
+        ->check(CLI::Range(1, 65535))
+        ->capture_default_str();
+    command.add_option("--mode", options.mode,
+                       "Decode mode: 0 text, 1 value, 2 vector, 3 matrix, 4 OSC, 5 hex text")
+        ->check(CLI::Range(0, 5))
+        ->capture_default_str();
+    AddPluginOption(command, options);
+}
+
 }  // namespace
 
 int ParseOptions(int argc, char** argv, RunOptions& options)
@@ -29,16 +50,13 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
     CLI::App program{"Brings OSC over UDP into a channel tree and shows what arrives.", "vantrel"};
     program.require_subcommand(1);
 
-    CLI::App* run = program.add_subcommand("run", "Run the default tree until stopped");
-    run->add_option("--ip", options.ip, "Local IPv4 address to receive on")
-        ->capture_default_str();
-    run->add_option("--port", options.port, "Local UDP port")
-        ->check(CLI::Range(1, 65535))
-        ->capture_default_str();
-    run->add_option("--mode", options.mode,
-                    "Decode mode: 0 text, 1 value, 2 vector, 3 matrix, 4 OSC, 5 hex text")
-        ->check(CLI::Range(0, 5))
-        ->capture_default_str();
+    CLI::App* run = program.add_subcommand(
+        "run", "Run the default tree, or the tree of a project file, until stopped");
+    run->add_option("project", options.projectFile,
+                    "Project file to run instead of the default tree; --ip, --port and --mode "
+                    "then set its first Wirecatch")
+        ->check(CLI::ExistingFile);
+    AddTreeOptions(*run, options);
     run->add_option("--rate", options.rate, "Cycles per second, 0 back to back")
         ->check(FiniteRange(0.0, 1.0e6, "0 to 1000000"))
         ->capture_default_str();
@@ -48,8 +66,16 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
         ->check(FiniteRange(0.0, 1.0e9, "0 to 1000000000"));
     run->add_flag("--json", options.json, "One JSON object per line");
     run->add_flag("--quiet", options.quiet, "No banner lines");
-    run->add_option("--plugins", options.pluginDir,
-                    "Folder of the plug-in libraries (default: plugins beside the program)");
+    run->add_flag("--stats", options.stats,
+                  "At exit, one line on stderr: stats cycles=N datagrams=N messages=N refusals=N dropped=N");
+
+    CLI::App* save = program.add_subcommand("save", "Write the default tree as a project file");
+    save->add_option("file", options.saveFile, "Project file to write")->required();
+    AddTreeOptions(*save, options);
+
+    CLI::App* modules = program.add_subcommand(
+        "modules", "List the modules of the plug-in folder with their types and slots");
+    AddPluginOption(*modules, options);
 
     try {
         program.parse(argc, argv);
@@ -60,6 +86,13 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
     } catch (const CLI::ParseError& error) {
         std::fprintf(stderr, "vantrel: %s (see --help)\n", error.what());
         return 2;
+    }
+    CLI::App* chosen = program.got_subcommand(save) ? save : program.got_subcommand(modules) ? modules : run;
+    options.command = chosen == save ? Command::Save : chosen == modules ? Command::Modules : Command::Run;
+    if (chosen != modules) {
+        options.given.ip = chosen->count("--ip") > 0;
+        options.given.port = chosen->count("--port") > 0;
+        options.given.mode = chosen->count("--mode") > 0;
     }
     return -1;
 }

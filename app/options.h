@@ -6,15 +6,28 @@
 
 namespace vantrel::app {
 
+enum class Command { Run, Save, Modules };
+
 struct RunOptions {
+    Command command = Command::Run;
+    std::string projectFile;  // run: empty for the default tree
+    std::string saveFile;     // save: where the default tree goes
     std::string ip = "0.0.0.0";
     int port = 5000;
     int mode = 4;
+    // Which of --ip, --port and --mode were given: a project file keeps its
+    // own values for the others.
+    struct {
+        bool ip = false;
+        bool port = false;
+        bool mode = false;
+    } given;
     double rate = 1000.0;  // cycles per second; 0 runs them back to back
     std::optional<long long> cycles;
     std::optional<double> seconds;
     bool json = false;
     bool quiet = false;
+    bool stats = false;
     std::string pluginDir;  // empty: the plug-in folder beside the program
 };
 

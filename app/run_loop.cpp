@@ -30,7 +30,7 @@ void SleepUntil(Clock::time_point start, double target)
 
 }  // namespace
 
-long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds)
+long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds, RunStats* stats)
 {
     const Clock::time_point start = Clock::now();
     long long count = 0;
@@ -40,6 +40,7 @@ long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds)
         printer.BeginCycle(static_cast<std::uint64_t>(count) + 1);
         cycle.Run();
         printer.EndCycle();
+        if (stats) stats->Count(cycle);
         ++count;
         if (bounds.rate > 0.0) {
             double next = static_cast<double>(count) / bounds.rate;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "event_printer.h"
+#include "run_stats.h"
 
 #include <optional>
 
@@ -17,7 +18,8 @@ struct LoopBounds {
 // Runs cycles on absolute deadlines (the n-th starts n / rate seconds after
 // the first, so the rate holds however long a cycle takes), sleeping between
 // them, until a bound is reached or StopRequested(). Returns the number of
-// cycles run.
-long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds);
+// cycles run. Each cycle is counted in `stats` when given.
+long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds,
+                  RunStats* stats = nullptr);
 
 }  // namespace vantrel::app

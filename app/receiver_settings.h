@@ -1,0 +1,34 @@
+// The receiver of a tree, and --ip, --port and --mode applied to a tree that
+// came from a project file.
+#pragma once
+
+#include "tree.h"
+
+#include <optional>
+#include <string>
+
+namespace vantrel::app {
+
+struct ReceiverOverrides {
+    std::optional<std::string> ip;
+    std::optional<int> port;
+    std::optional<int> mode;
+};
+
+// The first Wirecatch of the tree, in the order its channels were made; null
+// when there is none.
+Tarv_Channel* FirstReceiver(const Tree& tree);
+
+// Writes each given setting into the channel linked to the first receiver's
+// slot 0 (Text), 1 or 2 (Value), making and linking one when the slot is
+// empty. Refused with a reason when there is no receiver, or when the slot
+// holds a channel that is not the host's own Text or Value (a Tagsifter
+// computes its value and cannot be set).
+bool ApplyReceiverOverrides(Tree& tree, const ReceiverOverrides& overrides, std::string* error);
+
+// The port the first receiver reads from its slot 1, as it converts it
+// (truncated); none when there is no receiver, nothing linked or no port from
+// 1 to 65535 (the system then picks one, which nobody is told).
+std::optional<int> ReceiverPort(const Tree& tree);
+
+}  // namespace vantrel::app

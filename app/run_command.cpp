@@ -1,0 +1,78 @@
+#include "commands.h"
+
+#include "default_tree.h"
+#include "event_printer.h"
+#include "log_printer.h"
+#include "receiver_settings.h"
+#include "run_loop.h"
+#include "run_stats.h"
+#include "socket_drops.h"
+#include "stop_signal.h"
+
+#include "project_file.h"
+
+#include <cstdio>
+
+namespace vantrel::app {
+namespace {
+
+// 0 when the tree is built; otherwise the exit code, with the reason.
+int BuildTree(Tree& tree, const RunOptions& options, std::string* error)
+{
+    if (options.projectFile.empty())
+        return BuildDefaultTree(tree, {options.ip, options.port, options.mode}, error) ? 0 : 1;
+    ReceiverOverrides overrides;
+    if (options.given.ip) overrides.ip = options.ip;
+    if (options.given.port) overrides.port = options.port;
+    if (options.given.mode) overrides.mode = options.mode;
+    if (!LoadProjectFile(options.projectFile, tree, error)) return 2;
+    return ApplyReceiverOverrides(tree, overrides, error) ? 0 : 2;
+}
+
+std::optional<std::uint64_t> ReceiverDrops(const Tree& tree)
+{
+    std::optional<int> port = ReceiverPort(tree);
+    return port ? SocketDrops(*port) : std::nullopt;
+}
+
+}  // namespace
+
+int RunCommand(const RunOptions& options)
+{
+    InstallStopHandlers();
+    // Declared before the tree: the receiver's destructor still writes lines.
+    LogPrinter log(stderr, options.quiet);
+    EventPrinter printer(stdout, options.json ? OutputStyle::Json : OutputStyle::Text);
+    std::string error;
+    int exitCode = 0;
+    std::string statsLine;
+    // The lines of a tree that is then refused stay unshown: the refusal is one line.
+    log.Hold();
+    {
+        Tree tree(PluginDir(options));
+        exitCode = BuildTree(tree, options, &error);
+        if (exitCode == 0) {
+            log.Release();
+            printer.Attach(tree);
+            RunStats stats(tree);
+            RunLoop(tree.TheCycle(), printer, {options.rate, options.cycles, options.seconds}, &stats);
+            // Before the tree goes: the kernel's count goes with the socket.
+            if (options.stats) statsLine = stats.Line(printer.LinesWritten(), ReceiverDrops(tree));
+        }
+    }
+    std::fflush(stdout);
+    if (exitCode != 0) {
+        log.Discard();
+        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+        return exitCode;
+    }
+    if (options.stats) std::fprintf(stderr, "%s\n", statsLine.c_str());
+    return 0;
+}
+
+std::string PluginDir(const RunOptions& options)
+{
+    return options.pluginDir.empty() ? DefaultPluginDir() : options.pluginDir;
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,30 @@
+#include "commands.h"
+
+#include "default_tree.h"
+#include "log_printer.h"
+
+#include "project_file.h"
+
+#include <cstdio>
+
+namespace vantrel::app {
+
+int SaveCommand(const RunOptions& options)
+{
+    // The tree is made only to be written: its channels' lines are not shown.
+    LogPrinter log(stderr, true);
+    log.Hold();
+    std::string error;
+    bool saved = false;
+    {
+        Tree tree(PluginDir(options));
+        saved = BuildDefaultTree(tree, {options.ip, options.port, options.mode}, &error) &&
+                SaveProjectFile(tree, options.saveFile, &error);
+    }
+    log.Discard();
+    if (saved) return 0;
+    std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+    return 1;
+}
+
+}  // namespace vantrel::app
