@@ -7,6 +7,7 @@
 #pragma once
 
 #include <climits>
+#include <cstring>
 
 namespace vantrel::osc {
 
@@ -32,13 +33,15 @@ public:
     // at or past the count (those read as zero).
     [[nodiscard]] bool ReadWord(unsigned int pos, unsigned char (&word)[4]) const
     {
-        bool inside = true;
+        if (pos < count && count - pos >= 4) {
+            std::memcpy(word, bytes + pos, 4);
+            return true;
+        }
         for (unsigned int i = 0; i < 4; ++i) {
             unsigned int at = AddSaturating(pos, i);
-            inside = inside && at < count;
             word[i] = at < count ? bytes[at] : 0;
         }
-        return inside;
+        return false;
     }
 
     struct String {
@@ -54,11 +57,13 @@ public:
     [[nodiscard]] String ReadString(unsigned int pos, char* out, unsigned int capacity) const
     {
         unsigned int left = pos < count ? count - pos : 0;
-        unsigned int length = 0;
-        while (length < left && bytes[pos + length] != 0) ++length;
-        bool terminated = length < left;
+        const unsigned char* start = bytes + (pos < count ? pos : count);
+        const void* end = std::memchr(start, 0, left);
+        bool terminated = end != nullptr;
+        unsigned int length =
+            terminated ? static_cast<unsigned int>(static_cast<const unsigned char*>(end) - start) : left;
         unsigned int kept = length < capacity - 1 ? length : capacity - 1;
-        for (unsigned int i = 0; i < kept; ++i) out[i] = static_cast<char>(bytes[pos + i]);
+        std::memcpy(out, start, kept);
         out[kept] = '\0';
         return {length, terminated};
     }

@@ -1,6 +1,7 @@
 #include "tagsifter.h"
 
 #include "channel_frame.h"
+#include "cleared_array.h"
 #include "class_ids.h"
 #include "message_reader.h"
 #include "osc_words.h"
@@ -30,7 +31,7 @@ const SlotSpec kSlots[] = {
 }  // namespace
 
 Tagsifter::Tagsifter()
-    : messageBuffer{}, argumentValue(0.0f), argumentText{}, addressPattern{}, typeTags{}, swapWord{},
+    : messageBuffer{}, messageWritten(0), argumentValue(0.0f), argumentText{}, addressPattern{}, typeTags{}, swapWord{},
       bufferChild(nullptr), addressChild(nullptr), textArgumentChild(nullptr),
       valueArgumentChild(nullptr), typeTagChild(nullptr), instanceNumber(0)
 {
@@ -45,6 +46,7 @@ Tagsifter& Tagsifter::operator=(const Tagsifter& other)
     if (this == &other) return *this;
     Quen_FloatChannel::operator=(other);
     std::memcpy(messageBuffer, other.messageBuffer, sizeof messageBuffer);
+    messageWritten = other.messageWritten;
     argumentValue = other.argumentValue;
     std::memcpy(argumentText, other.argumentText, sizeof argumentText);
     std::memcpy(addressPattern, other.addressPattern, sizeof addressPattern);
@@ -86,16 +88,17 @@ float Tagsifter::Evaluate()
     }
     auto* buffer = static_cast<Tarv_BufferChannel*>(bufferChild);
     std::uint32_t count = buffer->GetByteCount();
-    std::memset(messageBuffer, 0, sizeof messageBuffer);
     if (count > sizeof messageBuffer) {
+        vantrel::frame::ClearWritten(messageBuffer, messageWritten);
         log.ShowDebugMessage("Tagsifter Error: Buffer size > ", kMessageCapacity);
         return -1.0f;
     }
     if (count <= 5) {
+        vantrel::frame::ClearWritten(messageBuffer, messageWritten);
         log.ShowDebugMessage("Tagsifter Error: Buffer underflow");
         return -1.0f;
     }
-    std::memcpy(messageBuffer, buffer->GetData(), count);
+    vantrel::frame::ClearAndCopy(messageBuffer, messageWritten, buffer->GetData(), count);
     addressChild = GetChild(1);
 
     switch (messageBuffer[0]) {

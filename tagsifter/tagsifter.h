@@ -39,6 +39,7 @@ private:
     float Evaluate();
 
     unsigned char messageBuffer[kMessageCapacity];
+    std::uint32_t messageWritten;  // messageBuffer reads as zero from here on
     float argumentValue;
     char argumentText[kMessageCapacity];
     char addressPattern[kFieldCapacity];

@@ -1,0 +1,30 @@
+// A byte array that must read as zero past what it received, cleared only as
+// far as it was written since: the same bytes as clearing it whole every
+// time, without clearing kilobytes per evaluation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace vantrel::frame {
+
+// Clears `bytes`; `written` is how far it may hold anything but zeros.
+template <std::size_t N>
+inline void ClearWritten(unsigned char (&bytes)[N], std::uint32_t& written)
+{
+    std::memset(bytes, 0, written < N ? written : N);
+    written = 0;
+}
+
+// Clears `bytes` and copies `count` bytes (at most N) into its start.
+template <std::size_t N>
+inline void ClearAndCopy(unsigned char (&bytes)[N], std::uint32_t& written, const void* source,
+                         std::uint32_t count)
+{
+    std::memcpy(bytes, source, count);
+    if (written > count) std::memset(bytes + count, 0, (written < N ? written : N) - count);
+    written = count;
+}
+
+}  // namespace vantrel::frame
