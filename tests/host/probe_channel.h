@@ -23,13 +23,13 @@ struct SlotSpec {
     bool isList;
 };
 
-inline ChildCreation SlotRecord(const SlotSpec& spec, int slot)
+inline ChildCreation SlotRecord(const SlotSpec& declared, int slot)
 {
     ChildCreation record;
-    std::strncpy(record.type.name, spec.typeName, sizeof record.type.name - 1);
-    record.type.typeId = spec.typeId;
-    std::strncpy(record.label, spec.label, sizeof record.label - 1);
-    record.fixedIndex = spec.isList ? -1 : slot;
+    std::strncpy(record.type.name, declared.typeName, sizeof record.type.name - 1);
+    record.type.typeId = declared.typeId;
+    std::strncpy(record.label, declared.label, sizeof record.label - 1);
+    record.fixedIndex = declared.isList ? -1 : slot;
     return record;
 }
 
@@ -48,8 +48,8 @@ public:
 
         SetChildCreationCount(0);
         int slot = 0;
-        for (const SlotSpec& spec : slots) {
-            SetChildCreateType(SlotRecord(spec, slot), slot);
+        for (const SlotSpec& declared : slots) {
+            SetChildCreateType(SlotRecord(declared, slot), slot);
             ++slot;
         }
     }
