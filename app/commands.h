@@ -19,4 +19,8 @@ int ModulesCommand(const RunOptions& options);
 // The plug-in folder the options name, or the one beside the program.
 std::string PluginDir(const RunOptions& options);
 
+// "vantrel: <reason>" on stderr as one line: a reason may quote ids or
+// paths with any bytes in them, so control bytes are written as \xNN.
+void ShowError(const std::string& reason);
+
 }  // namespace vantrel::app

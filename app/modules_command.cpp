@@ -19,7 +19,7 @@ int ModulesCommand(const RunOptions& options)
     log.Discard();
     if (!read || modules.empty()) {
         if (read) error = "no modules in " + dir;
-        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+        ShowError(error);
         return 1;
     }
     PrintModules(stdout, modules);

@@ -63,11 +63,26 @@ int RunCommand(const RunOptions& options)
     std::fflush(stdout);
     if (exitCode != 0) {
         log.Discard();
-        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+        ShowError(error);
         return exitCode;
     }
     if (options.stats) std::fprintf(stderr, "%s\n", statsLine.c_str());
     return 0;
+}
+
+void ShowError(const std::string& reason)
+{
+    std::string line = "vantrel: ";
+    for (unsigned char c : reason) {
+        if (c >= 0x20 && c != 0x7F) {
+            line += static_cast<char>(c);
+            continue;
+        }
+        char escape[5];
+        std::snprintf(escape, sizeof escape, "\\x%02X", c);
+        line += escape;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 std::string PluginDir(const RunOptions& options)

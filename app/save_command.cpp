@@ -23,7 +23,7 @@ int SaveCommand(const RunOptions& options)
     }
     log.Discard();
     if (saved) return 0;
-    std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+    ShowError(error);
     return 1;
 }
 

@@ -64,6 +64,9 @@ TEST(RunProject, EachRefusalIsOneLineAndExitCodeTwo)
          "channel \"out\": \"Bufer\" is neither a channel type nor a module"},
         {"wrong link", ReceiverProject("Text"), {},
          "channel \"rx\": Wirecatch slot 7 (\"OUT bufffer\") takes Buffer, not Text"},
+        // The reason quotes the id: its line end must not split the line.
+        {"id with a line end", R"({"version": 1, "channels": [{"id": "a\nb", "type": "Nope"}]})", {},
+         "channel \"a\\x0Ab\": \"Nope\" is neither a channel type nor a module"},
         {"no receiver to set", "{\"version\": 1, \"channels\": []}", {"--port", "6000"},
          "--ip, --port and --mode set a Wirecatch, and the project has none"},
     };

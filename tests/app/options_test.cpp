@@ -81,6 +81,52 @@ TEST(Options, BadOptionsExitWithTwo)
     }
 }
 
+TEST(Options, CommandsAndWhichTreeOptionsWereGiven)
+{
+    RunOptions run;
+    ASSERT_EQ(Parse({"run", "--port", "6000", "--stats"}, run), -1);
+    EXPECT_EQ(run.command, Command::Run);
+    EXPECT_EQ(run.projectFile, "");
+    EXPECT_TRUE(run.stats);
+    EXPECT_FALSE(run.given.ip);
+    EXPECT_TRUE(run.given.port);
+    EXPECT_FALSE(run.given.mode);
+
+    RunOptions save;
+    ASSERT_EQ(Parse({"save", "tree.json", "--ip", "127.0.0.1", "--mode", "0", "--plugins", "/p"}, save), -1);
+    EXPECT_EQ(save.command, Command::Save);
+    EXPECT_EQ(save.saveFile, "tree.json");
+    EXPECT_EQ(save.ip, "127.0.0.1");
+    EXPECT_EQ(save.mode, 0);
+    EXPECT_TRUE(save.given.ip);
+    EXPECT_FALSE(save.given.port);
+    EXPECT_TRUE(save.given.mode);
+    EXPECT_EQ(save.pluginDir, "/p");
+
+    RunOptions modules;
+    ASSERT_EQ(Parse({"modules", "--plugins", "/q"}, modules), -1);
+    EXPECT_EQ(modules.command, Command::Modules);
+    EXPECT_EQ(modules.pluginDir, "/q");
+}
+
+TEST(Options, BadCommandLinesOfTheOtherCommandsExitWithTwo)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"run", "no-such-project.json"},
+        {"save"},
+        {"save", "a.json", "--stats"},
+        {"save", "a.json", "--port", "0"},
+        {"modules", "--port", "5000"},
+        {"modules", "extra"},
+    };
+    for (const auto& words : cases) {
+        RunOptions options;
+        std::string shown;
+        for (const std::string& word : words) shown += word + " ";
+        EXPECT_EQ(Parse(words, options), 2) << shown;
+    }
+}
+
 TEST(Options, HelpExitsWithZero)
 {
     RunOptions options;
