@@ -1,6 +1,7 @@
 #include "sheafsifter.h"
 
 #include "channel_frame.h"
+#include "cleared_array.h"
 #include "class_ids.h"
 #include "osc_words.h"
 #include "time_tag.h"
@@ -30,7 +31,7 @@ const SlotSpec kSlots[] = {
 }  // namespace
 
 Sheafsifter::Sheafsifter()
-    : bundleBuffer{}, elementCount(0), elementSize{}, bufferChild(nullptr), elementOutChild(nullptr),
+    : bundleBuffer{}, bundleWritten(0), elementCount(0), elementSize{}, bufferChild(nullptr), elementOutChild(nullptr),
       decoderChild(nullptr), processingTreeChild(nullptr), timeStampChild(nullptr), instanceNumber(0)
 {
     vantrel::frame::Construct(*this, vantrel::module::kClassName, instanceNumber, kSlots,
@@ -44,6 +45,7 @@ Sheafsifter& Sheafsifter::operator=(const Sheafsifter& other)
     if (this == &other) return *this;
     Quen_FloatChannel::operator=(other);
     std::memcpy(bundleBuffer, other.bundleBuffer, sizeof bundleBuffer);
+    bundleWritten = other.bundleWritten;
     elementCount = other.elementCount;
     std::memcpy(elementSize, other.elementSize, sizeof elementSize);
     bufferChild = other.bufferChild;
@@ -82,16 +84,17 @@ float Sheafsifter::Evaluate()
     }
     auto* buffer = static_cast<Tarv_BufferChannel*>(bufferChild);
     std::uint32_t count = buffer->GetByteCount();
-    std::memset(bundleBuffer, 0, sizeof bundleBuffer);
     if (count > sizeof bundleBuffer) {
+        vantrel::frame::ClearWritten(bundleBuffer, bundleWritten);
         log.ShowDebugMessage("Sheafsifter Error: Buffer size > ", kPacketCapacity);
         return -1.0f;
     }
     if (count <= 5) {
+        vantrel::frame::ClearWritten(bundleBuffer, bundleWritten);
         log.ShowDebugMessage("Sheafsifter Error: Buffer underflow");
         return -1.0f;
     }
-    std::memcpy(bundleBuffer, buffer->GetData(), count);
+    vantrel::frame::ClearAndCopy(bundleBuffer, bundleWritten, buffer->GetData(), count);
     elementOutChild = GetChild(2);
     decoderChild = GetChild(3);
     processingTreeChild = GetChild(4);

@@ -45,6 +45,7 @@ private:
     vantrel::osc::DecoderVerdict HandOn(const unsigned char* bytes, unsigned int size);
 
     unsigned char bundleBuffer[kPacketCapacity];
+    std::uint32_t bundleWritten;  // bundleBuffer reads as zero from here on
     std::uint16_t elementCount;
     unsigned char elementSize[4];
     Tarv_Channel* bufferChild;
