@@ -1,5 +1,4 @@
 // Address text and byte order, as Winsock gives them.
-#include <cstdio>
 #include <cstring>
 
 #include "wsock.h"
@@ -39,6 +38,14 @@ bool read_part(const char*& p, std::uint32_t& part) {
 
 bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// Writes `value` in decimal, without leading zeros; the end of the digits.
+char* append_decimal(char* p, unsigned char value) {
+  if (value >= 100) *p++ = static_cast<char>('0' + value / 100);
+  if (value >= 10) *p++ = static_cast<char>('0' + value / 10 % 10);
+  *p++ = static_cast<char>('0' + value % 10);
+  return p;
+}
+
 }  // namespace
 
 std::uint32_t inet_addr(const char* text) {
@@ -72,10 +79,17 @@ std::uint32_t inet_addr(const char* text) {
 }
 
 char* inet_ntoa(in_addr address) {
+  // At most "255.255.255.255" and its terminator. Written by hand: snprintf
+  // costs more than the receive it follows.
   thread_local char text[16];
   unsigned char bytes[4];
   std::memcpy(bytes, &address.s_addr, sizeof bytes);
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
+  char* p = text;
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) *p++ = '.';
+    p = append_decimal(p, bytes[i]);
+  }
+  *p = '\0';
   return text;
 }
 
