@@ -1,6 +1,7 @@
 // The Winsock calls over BSD sockets: Winsock's checks and numbers in front of
 // the system's calls, the start-ups counted per process.
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -22,7 +23,9 @@ constexpr int kUdpProtocol = 17;
 constexpr std::uint16_t kHighestVersion = MAKEWORD(2, 2);
 
 std::mutex g_lock;
-int g_startups = 0;          // guarded by g_lock
+// Changed only under g_lock, so that the last clean-up and its closing of the
+// sockets are one step; read without it by every call that needs a start-up.
+std::atomic<int> g_startups{0};
 std::vector<int> g_sockets;  // the sockets this layer opened; guarded by g_lock
 thread_local int t_last_error = 0;
 
@@ -38,10 +41,7 @@ SOCKET fail_socket(int code) {
 
 int fail_errno() { return fail(winsock_error(errno)); }
 
-bool started() {
-  std::lock_guard<std::mutex> hold(g_lock);
-  return g_startups > 0;
-}
+bool started() { return g_startups.load(std::memory_order_acquire) > 0; }
 
 // The descriptor a handle names; false for values no descriptor can have.
 bool descriptor(SOCKET s, int& fd) {
