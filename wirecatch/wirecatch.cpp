@@ -1,6 +1,7 @@
 #include "wirecatch.h"
 
 #include "channel_frame.h"
+#include "cleared_array.h"
 #include "class_ids.h"
 #include "float_to_int.h"
 
@@ -43,7 +44,7 @@ Tarv_TextChannel* AsText(Tarv_Channel* channel) { return static_cast<Tarv_TextCh
 }  // namespace
 
 Wirecatch::Wirecatch()
-    : startResult(0), localAddress{}, senderAddress{}, receiveBuffer{}, parametersPending(true),
+    : startResult(0), localAddress{}, senderAddress{}, receiveBuffer{}, receiveWritten(0), parametersPending(true),
       startInfo{}, socketHandle(INVALID_SOCKET), localPort(5000), localIp{}, socketReady(false),
       lastResult(0), instanceNumber(0), senderAddressLength(16), decodeMode(0), failureReported(false),
       valueOut(0.0f), textOut{}, hexText{}, hexdumpArea{}, vectorOut{}, matrixOut{}, valueSize(4),
@@ -83,6 +84,7 @@ void Wirecatch::CopyOwnFields(const Wirecatch& other)
     localAddress = other.localAddress;
     senderAddress = other.senderAddress;
     std::memcpy(receiveBuffer, other.receiveBuffer, sizeof receiveBuffer);
+    receiveWritten = other.receiveWritten;
     parametersPending = other.parametersPending;
     startInfo = other.startInfo;
     socketHandle = other.socketHandle;
@@ -235,7 +237,7 @@ float Wirecatch::GetFloat()
         return currentValue;
     }
 
-    std::memset(receiveBuffer, 0, sizeof receiveBuffer);
+    vantrel::frame::ClearWritten(receiveBuffer, receiveWritten);
 
     if (!socketReady) {
         if (!failureReported) {
@@ -251,6 +253,9 @@ float Wirecatch::GetFloat()
     if (n == SOCKET_ERROR) {
         int code = -wsock::WSAGetLastError();
         lastResult = code;
+        // Nothing was received when nothing was waiting; any other failure
+        // may have left bytes behind (an oversized datagram fills the array).
+        if (code != -WSAEWOULDBLOCK) receiveWritten = kDatagramCapacity;
         if (code == -WSAEWOULDBLOCK || code == -WSAECONNRESET) {
             lastResult = 0;
         } else {
@@ -264,6 +269,7 @@ float Wirecatch::GetFloat()
             }
         }
     } else {
+        receiveWritten = static_cast<std::uint32_t>(n);
         HandOut(n);
     }
 

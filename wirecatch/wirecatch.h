@@ -42,6 +42,7 @@ private:
     wsock::sockaddr_in localAddress;
     wsock::sockaddr_in senderAddress;
     unsigned char receiveBuffer[kDatagramCapacity];
+    std::uint32_t receiveWritten;  // receiveBuffer reads as zero from here on
     bool parametersPending;
     wsock::WSADATA startInfo;
     wsock::SOCKET socketHandle;
