@@ -111,8 +111,18 @@ void Tarv_Channel::SetChildCreateType(ChildCreation record, int slot)
 Tarv_Channel* Tarv_Channel::GetChild(int i) const
 {
     if (i < 0) return nullptr;
-    int position = 0;
-    for (std::size_t slot = 0; slot < hostState->slots.size(); ++slot) {
+    const auto& slots = hostState->slots;
+    const auto index = static_cast<std::size_t>(i);
+    // Up to the first list slot a child position is its slot index: the
+    // common case, found without counting links.
+    std::size_t slot = 0;
+    while (slot < index && slot < slots.size() && slots[slot].fixedIndex != -1) ++slot;
+    if (slot == index && slot < slots.size() && slots[slot].fixedIndex != -1) {
+        const auto& links = hostState->links[slot];
+        return links.empty() ? nullptr : links.front();
+    }
+    int position = static_cast<int>(slot);
+    for (; slot < slots.size(); ++slot) {
         const auto& links = hostState->links[slot];
         if (hostState->slots[slot].fixedIndex == -1) {
             if (i < position + static_cast<int>(links.size())) return links[i - position];
