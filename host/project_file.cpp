@@ -10,6 +10,14 @@ using nlohmann::json;
 
 namespace {
 
+// The library's message without its "[json.exception.parse_error.101] " tag.
+std::string Reason(const json::exception& e)
+{
+    std::string text = e.what();
+    auto tagEnd = text.find("] ");
+    return text.rfind("[json.exception.", 0) == 0 && tagEnd != std::string::npos ? text.substr(tagEnd + 2) : text;
+}
+
 // The content of the host's data channels; a Buffer's bytes are not kept.
 void SaveContent(Tarv_Channel& channel, json& node)
 {
@@ -133,8 +141,21 @@ bool SaveProjectFile(const Tree& tree, const std::string& path, std::string* err
 {
     json project;
     if (!SaveProject(tree, &project, error)) return false;
+    // One channel and one cycle step per line: a file to read and edit by hand.
     std::ofstream out(path);
-    out << project.dump(2) << '\n';
+    out << "{\"version\": " << project.at("version").dump() << ",\n\"channels\": [";
+    const char* separator = "\n  ";
+    for (const json& channel : project.at("channels")) {
+        out << separator << channel.dump();
+        separator = ",\n  ";
+    }
+    out << "\n],\n\"cycle\": [";
+    separator = "\n  ";
+    for (const json& step : project.at("cycle")) {
+        out << separator << step.dump();
+        separator = ",\n  ";
+    }
+    out << "\n]}\n";
     if (!out) {
         if (error) *error = "cannot write " + path;
         return false;
@@ -186,7 +207,7 @@ bool LoadProject(const json& project, Tree& tree, std::string* error)
             }
         }
     } catch (const json::exception& e) {
-        if (error) *error = where + ": " + e.what();
+        if (error) *error = where + ": " + Reason(e);
         return false;
     }
     return true;
@@ -204,7 +225,7 @@ bool LoadProjectFile(const std::string& path, Tree& tree, std::string* error)
         project = json::parse(in);
     } catch (const json::parse_error& e) {
         // The library's text names the line and column: "parse error at line 3, column 7: ...".
-        if (error) *error = path + ": " + e.what();
+        if (error) *error = path + ": " + Reason(e);
         return false;
     }
     return LoadProject(project, tree, error);

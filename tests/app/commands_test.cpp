@@ -56,7 +56,7 @@ TEST(RunProject, EachRefusalIsOneLineAndExitCodeTwo)
     const std::string path = TempPath("refused.json");
     const Refusal cases[] = {
         {"parse error", cutOff, {},
-         path + ": [json.exception.parse_error.101] parse error at line 4, column 30: syntax error while "
+         path + ": parse error at line 4, column 30: syntax error while "
                 "parsing object separator - unexpected string literal; expected ':'"},
         {"missing module", ReceiverProject("Buffer", "Wirecatcher"), {},
          "channel \"rx\": \"Wirecatcher\" is neither a channel type nor a module"},
