@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -33,6 +34,18 @@ const Ratio kRatios[] = {
     {"Wirecatch would-block / raw recvfrom", "BM_WirecatchWouldBlock", "BM_RawRecvfromWouldBlock", true, 1.1},
 };
 
+// Google Benchmark writes NaN (the spread of a counter that is 0 in every
+// repetition) and infinities as bare words, which JSON does not have.
+std::string WithoutNonNumbers(std::string text)
+{
+    for (const char* word : {": -NaN", ": NaN", ": -Infinity", ": Infinity"}) {
+        const std::string from = word;
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at))
+            text.replace(at, from.size(), ": null");
+    }
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -42,9 +55,10 @@ int main(int argc, char** argv)
         return 2;
     }
     std::ifstream in(argv[1]);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     nlohmann::json report;
     try {
-        report = nlohmann::json::parse(in);
+        report = nlohmann::json::parse(WithoutNonNumbers(std::move(text)));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", argv[1], e.what());
         return 2;
