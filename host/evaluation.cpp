@@ -5,14 +5,6 @@
 
 namespace vantrel {
 
-namespace {
-// Starts at 1 so that a channel that was never marked (0) is not marked now.
-std::uint64_t cycleNumber = 1;
-}
-
-std::uint64_t CurrentCycle() { return cycleNumber; }
-void AdvanceCycle() { ++cycleNumber; }
-
 bool IsFloatChannel(Tarv_Channel& channel)
 {
     const ChannelType& type = channel.hostState->type;
