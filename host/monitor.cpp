@@ -1,6 +1,7 @@
 #include "monitor.h"
 
 #include "channel_state.h"
+#include "float_to_int.h"
 
 #include <cstring>
 
@@ -30,15 +31,6 @@ float ValueOf(Tarv_Channel* channel)
 {
     if (!Is(channel, kValueTypeId)) return 0.0f;
     return static_cast<Quen_FloatChannel*>(channel)->Quen_FloatChannel::GetFloat();
-}
-
-// The receiver's reading of its mode slot: truncated toward zero to 32 bits,
-// then the low 16 bits as a signed number; 0 when there is no such integer.
-int ModeOf(float value)
-{
-    if (!(value > -2147483649.0f && value < 2147483648.0f)) return 0;
-    auto whole = static_cast<std::int32_t>(value);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(whole)));
 }
 
 void Declare(MonitorChannel& channel, int slot, const char* typeName, const TarvGuid& id,
@@ -89,7 +81,7 @@ void MonitorChannel::CallChannel()
     report.senderIp = TextOf(GetChildFromLinkPosition(kMonitorSenderIp, 0));
     report.senderPort = ValueOf(GetChildFromLinkPosition(kMonitorSenderPort, 0));
     Tarv_Channel* mode = GetChildFromLinkPosition(kMonitorMode, 0);
-    report.mode = Is(mode, kValueTypeId) ? ModeOf(ValueOf(mode)) : 0;
+    report.mode = Is(mode, kValueTypeId) ? vantrel::LowSigned16(ValueOf(mode)) : 0;
     report.address = "";
     report.typeTags = "";
     report.arguments = arguments;

@@ -290,8 +290,7 @@ void Wirecatch::HandOut(int n)
 
     decodeMode = 0;
     if (Tarv_Channel* modeChild = GetChild(2)) {
-        auto mode = static_cast<std::uint32_t>(vantrel::TruncateToInt32(AsValue(modeChild)->GetFloat()));
-        decodeMode = static_cast<std::int16_t>(static_cast<std::uint16_t>(mode));
+        decodeMode = vantrel::LowSigned16(AsValue(modeChild)->GetFloat());
     }
 
     switch (decodeMode) {

@@ -1,4 +1,4 @@
-// Float to integer as the receiver's inputs need it.
+// Float to integer as the receiver reads its inputs (and the monitor its mode).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,14 @@ inline std::int32_t TruncateToInt32(float value)
     double wide = value;  // the bounds are exact in double, not in float
     if (!(wide > -2147483649.0 && wide < 2147483648.0)) return 0;
     return static_cast<std::int32_t>(wide);
+}
+
+// The low 16 bits of TruncateToInt32(value), as a signed number: 2.9 gives 2,
+// 65537 gives 1, -1 stays -1.
+inline std::int16_t LowSigned16(float value)
+{
+    auto bits = static_cast<std::uint32_t>(TruncateToInt32(value));
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits));
 }
 
 }  // namespace vantrel
