@@ -96,52 +96,48 @@ struct RawSocket {
     sockaddr_in from;
 };
 
-void BM_WirecatchReady(benchmark::State& state)
+// Times batches of kBatch receives. With a sender, each batch finds kBatch
+// datagrams queued outside the timed region; without one, nothing waits.
+template <class Receive>
+void TimeBatches(benchmark::State& state, const Sender* sender, Receive receive)
 {
     static const Bytes datagram = IfsMessage();
-    WirecatchRig rig;
-    Sender sender(kWirecatchPort);
     AllocationsPerOp allocations;
     for (auto _ : state) {
-        state.PauseTiming();
-        sender.Send(datagram, kBatch);
-        state.ResumeTiming();
-        for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(rig.Evaluate());
+        if (sender) {
+            state.PauseTiming();
+            sender->Send(datagram, kBatch);
+            state.ResumeTiming();
+        }
+        for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(receive());
     }
     allocations.Report(state, kBatch);
+}
+
+void BM_WirecatchReady(benchmark::State& state)
+{
+    WirecatchRig rig;
+    Sender sender(kWirecatchPort);
+    TimeBatches(state, &sender, [&] { return rig.Evaluate(); });
 }
 
 void BM_WirecatchWouldBlock(benchmark::State& state)
 {
     WirecatchRig rig;
-    AllocationsPerOp allocations;
-    for (auto _ : state)
-        for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(rig.Evaluate());
-    allocations.Report(state, kBatch);
+    TimeBatches(state, nullptr, [&] { return rig.Evaluate(); });
 }
 
 void BM_RawRecvfromReady(benchmark::State& state)
 {
-    static const Bytes datagram = IfsMessage();
     RawSocket raw;
     Sender sender(kRawPort);
-    AllocationsPerOp allocations;
-    for (auto _ : state) {
-        state.PauseTiming();
-        sender.Send(datagram, kBatch);
-        state.ResumeTiming();
-        for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(raw.Receive());
-    }
-    allocations.Report(state, kBatch);
+    TimeBatches(state, &sender, [&] { return raw.Receive(); });
 }
 
 void BM_RawRecvfromWouldBlock(benchmark::State& state)
 {
     RawSocket raw;
-    AllocationsPerOp allocations;
-    for (auto _ : state)
-        for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(raw.Receive());
-    allocations.Report(state, kBatch);
+    TimeBatches(state, nullptr, [&] { return raw.Receive(); });
 }
 
 BENCHMARK(BM_WirecatchReady);
