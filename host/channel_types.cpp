@@ -34,11 +34,4 @@ ChannelPtr MakeHostChannel(const std::string& name)
     return ChannelPtr(nullptr, ChannelDeleter{});
 }
 
-std::vector<std::string> HostChannelTypes()
-{
-    std::vector<std::string> names;
-    for (const HostType& type : kHostTypes) names.emplace_back(type.name);
-    return names;
-}
-
 }  // namespace vantrel

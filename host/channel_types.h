@@ -4,15 +4,11 @@
 #include "module_loader.h"
 
 #include <string>
-#include <vector>
 
 namespace vantrel {
 
 // A new channel of the host type `name` ("Text", "Value", "Value Vector",
 // "Matrix", "Buffer"), or null when there is no such type.
 ChannelPtr MakeHostChannel(const std::string& name);
-
-// The names MakeHostChannel knows.
-std::vector<std::string> HostChannelTypes();
 
 }  // namespace vantrel

@@ -4,12 +4,16 @@
 #include "cycle_clock.h"
 
 namespace vantrel {
+namespace {
 
+// True when the channel's type or base type is Value: it is a Quen_FloatChannel.
 bool IsFloatChannel(Tarv_Channel& channel)
 {
     const ChannelType& type = channel.hostState->type;
     return type.typeId == kValueTypeId || type.baseTypeId == kValueTypeId;
 }
+
+}  // namespace
 
 void MarkEvaluated(Tarv_Channel& channel)
 {

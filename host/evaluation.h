@@ -5,9 +5,6 @@
 
 namespace vantrel {
 
-// True when the channel's type or base type is Value: it is a Quen_FloatChannel.
-bool IsFloatChannel(Tarv_Channel& channel);
-
 // Marks the channel as evaluated in the current cycle.
 void MarkEvaluated(Tarv_Channel& channel);
 

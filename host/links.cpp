@@ -3,12 +3,17 @@
 #include "channel_state.h"
 
 namespace vantrel {
+namespace {
 
+// Whether a slot declared for `slotType` takes a channel of `channelType`: the
+// slot's type is the wildcard, or the channel's type, or its base type.
 bool SlotTakes(const ChannelType& slotType, const ChannelType& channelType)
 {
     return slotType.typeId == kWildcardTypeId || slotType.typeId == channelType.typeId ||
            slotType.typeId == channelType.baseTypeId;
 }
+
+}  // namespace
 
 bool Link(Tarv_Channel& parent, int slot, Tarv_Channel& child, std::string* error)
 {

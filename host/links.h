@@ -7,10 +7,6 @@
 
 namespace vantrel {
 
-// Whether a slot declared for `slotType` takes `channel`: the slot's type is
-// the wildcard, or the channel's type, or the channel's base type.
-bool SlotTakes(const ChannelType& slotType, const ChannelType& channelType);
-
 // Links `child` at `slot` of `parent`: a list slot appends, a single slot
 // replaces what it held. Refused with a reason naming the slot and both types
 // when the slot does not exist or does not take the child's type.
