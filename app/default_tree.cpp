@@ -19,7 +19,7 @@ enum : int {
     kReceiverSenderPort = 9,
 };
 // Sheafsifter's slots.
-enum : int { kBundleInput = 0, kBundleElement = 2, kBundleDecoder = 3, kBundleTree = 4 };
+enum : int { kBundleInput = 0, kBundleDue = 1, kBundleElement = 2, kBundleDecoder = 3, kBundleTree = 4 };
 // Tagsifter's slots.
 enum : int { kMessageInput = 0, kMessageAddress = 1, kMessageTexts = 2, kMessageValues = 3,
              kMessageTypeTags = 4 };
@@ -69,12 +69,14 @@ void BuildDecoders(Builder& build)
 {
     build.Make("packet", "Buffer");
     build.Make("bundles", "Sheafsifter");
+    build.Make("due", "Value");  // seconds until the bundle is due, shown by --time
     build.Make("element", "Buffer");
     build.Make("messages", "Tagsifter");
     build.Make("address", "Text");
     build.Make("typeTags", "Text");
     build.Link("receiver", kReceiverBuffer, "packet");
     build.Link("bundles", kBundleInput, "packet");
+    build.Link("bundles", kBundleDue, "due");
     build.Link("bundles", kBundleElement, "element");
     build.Link("bundles", kBundleDecoder, "messages");
     build.Link("bundles", kBundleTree, "monitor");
