@@ -7,26 +7,36 @@ namespace vantrel::app {
 namespace {
 
 // The positions of an address reached so far: bit i stands for "the first i
-// characters are matched".
-using Positions = std::array<std::uint64_t, 4>;
+// characters are matched". One word for the usual short address, four for
+// the longest.
+template <std::size_t Words>
+using Positions = std::array<std::uint64_t, Words>;
 static_assert(AddressPattern::kMaxAddress < 256, "one bit per position, 0 to the length");
 
-void Put(Positions& positions, std::size_t i) { positions[i >> 6] |= std::uint64_t{1} << (i & 63); }
+template <std::size_t Words>
+void Put(Positions<Words>& positions, std::size_t i)
+{
+    positions[i >> 6] |= std::uint64_t{1} << (i & 63);
+}
 
-bool Has(const Positions& positions, std::size_t i)
+template <std::size_t Words>
+bool Has(const Positions<Words>& positions, std::size_t i)
 {
     return (positions[i >> 6] >> (i & 63)) & 1;
 }
 
-bool None(const Positions& positions)
+template <std::size_t Words>
+bool None(const Positions<Words>& positions)
 {
-    return (positions[0] | positions[1] | positions[2] | positions[3]) == 0;
+    for (std::uint64_t word : positions)
+        if (word) return false;
+    return true;
 }
 
-template <class Visit>
-void ForEach(const Positions& positions, Visit visit)
+template <std::size_t Words, class Visit>
+void ForEach(const Positions<Words>& positions, Visit visit)
 {
-    for (std::size_t word = 0; word < positions.size(); ++word)
+    for (std::size_t word = 0; word < Words; ++word)
         for (std::uint64_t bits = positions[word]; bits; bits &= bits - 1)
             visit(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
 }
@@ -149,11 +159,17 @@ bool AddressPattern::Matches(const char* address) const
 {
     const std::size_t length = strnlen(address, kMaxAddress + 1);
     if (length > kMaxAddress) return false;
+    return length < 64 ? Run<1>(address, length) : Run<4>(address, length);
+}
+
+template <std::size_t Words>
+bool AddressPattern::Run(const char* address, std::size_t length) const
+{
     auto literalAt = [&](std::size_t i, const std::string& literal) {
         return literal.size() <= length - i && std::memcmp(address + i, literal.data(), literal.size()) == 0;
     };
 
-    Positions at{};
+    Positions<Words> at{};
     if (anyDepth) {
         for (std::size_t i = 0; i < length; ++i)
             if (address[i] == '/') Put(at, i);
@@ -161,7 +177,7 @@ bool AddressPattern::Matches(const char* address) const
         Put(at, 0);
     }
     for (const Token& token : tokens) {
-        Positions next{};
+        Positions<Words> next{};
         switch (token.kind) {
         case Token::Literal:
             ForEach(at, [&](std::size_t i) {
@@ -176,10 +192,15 @@ bool AddressPattern::Matches(const char* address) const
         case Token::Star: {
             // From each position reached on to the end of its part.
             bool open = false;
+            std::size_t last = 0;
+            ForEach(at, [&](std::size_t i) { last = i; });
             for (std::size_t i = 0; i <= length; ++i) {
                 if (Has(at, i)) open = true;
                 if (open) Put(next, i);
-                if (i < length && address[i] == '/') open = false;
+                if (i < length && address[i] == '/') {
+                    open = false;
+                    if (i >= last) break;
+                }
             }
             break;
         }

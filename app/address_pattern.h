@@ -40,6 +40,9 @@ private:
         std::vector<std::string> choices;  // Choice: the alternatives
     };
 
+    template <std::size_t Words>
+    bool Run(const char* address, std::size_t length) const;
+
     std::string text;
     bool anyDepth = false;  // the pattern began with "//"
     std::vector<Token> tokens;
