@@ -138,7 +138,10 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
         options.given.mode = chosen->count("--mode") > 0;
     }
 #ifdef VANTREL_WEB
-    if (chosen == run && run->count("--web") > 0) ParseWeb(web, options.web.emplace());
+    if (chosen == run && run->count("--web") > 0) {
+        options.web = RunOptions::Web{};
+        ParseWeb(web, *options.web);
+    }
 #endif
     return -1;
 }

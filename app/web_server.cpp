@@ -56,6 +56,13 @@ WebServer::~WebServer() { Stop(); }
 bool WebServer::Start(std::string* error)
 {
     server->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    // httplib's default is SO_REUSEPORT, which lets a second program bind the
+    // same port and take a share of the page's connections: a port in use
+    // must be refused instead. SO_REUSEADDR only lets a restart bind at once.
+    server->set_socket_options([](int socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     // Only GET of the page and of its stream; nothing else, whatever the method.
     server->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
         if (request.method == "GET" && (request.path == "/" || request.path == "/events"))

@@ -160,5 +160,17 @@ TEST_F(WebServerRun, HoldsAtMostEightStreams)
     EXPECT_TRUE(admitted);
 }
 
+TEST_F(WebServerRun, ASecondProgramCannotShareThePort)
+{
+    ChildProcess second(VANTREL_PROGRAM, {"run", "--port", std::to_string(FreeUdpPort()), "--web",
+                                          "127.0.0.1:" + std::to_string(port), "--quiet", "--seconds", "5"});
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.Wait(10s), 1);
+    std::vector<std::string> lines = second.RemainingStderr();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "vantrel: the page cannot listen on 127.0.0.1:" + std::to_string(port) +
+                                " (in use, or not an address of this machine): pick another with --web");
+}
+
 }  // namespace
 }  // namespace vantrel::test
