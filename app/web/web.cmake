@@ -1,10 +1,16 @@
 # The live page (--web): cpp-httplib's server and the page of our own,
 # embedded at build time with its style and script inlined. Linux only:
 # Debian's cpp-httplib is a header of declarations and a compiled library
-# for the system's own architecture, with nothing for mingw-w64.
-if(WIN32)
+# for the system's own architecture, with nothing for mingw-w64. Not in the
+# sanitizer build either: with that library (and the OpenSSL it brings)
+# loaded, the receiver's thread-local storage ends up in glibc's dynamic TLS,
+# which clang 14's LeakSanitizer misreads at exit now and then ("Tracer
+# caught signal 11"), failing runs that did nothing wrong.
+option(VANTREL_WEB "Build the live page (--web)" ON)
+if(WIN32 OR VANTREL_SANITIZE OR NOT VANTREL_WEB)
   return()
 endif()
+set_property(GLOBAL PROPERTY VANTREL_WEB_BUILT TRUE)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(Threads REQUIRED)

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,18 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string pattern(input.substr(0, newline));
     // The address as the decoder hands it on: up to its first zero byte.
     std::string address(newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1));
-    address = address.c_str();
+    address.resize(std::strlen(address.c_str()));
 
     std::string error;
     std::optional<vantrel::app::AddressPattern> parsed = vantrel::app::AddressPattern::Parse(pattern, &error);
     Require(parsed.has_value() == error.empty(), "a pattern was neither accepted nor refused with a reason");
     if (!parsed) return 0;
     bool matches = parsed->Matches(address.c_str());
-    if (Plain(pattern) && pattern.find('\0') == std::string::npos &&
-        address.size() <= vantrel::app::AddressPattern::kMaxAddress)
-        Require(matches == (pattern == address), "a plain pattern did not match exactly itself");
-    Require(parsed->Matches(pattern.c_str()) || !Plain(pattern) || pattern.find('\0') != std::string::npos ||
-                pattern.size() > vantrel::app::AddressPattern::kMaxAddress,
-            "a plain pattern did not match itself");
+    // Zero bytes end an address, and the longest ones match nothing.
+    bool plain = Plain(pattern) && pattern.find('\0') == std::string::npos &&
+                 pattern.size() <= vantrel::app::AddressPattern::kMaxAddress;
+    if (plain) {
+        Require(parsed->Matches(pattern.c_str()), "a plain pattern did not match itself");
+        if (address.size() <= vantrel::app::AddressPattern::kMaxAddress)
+            Require(matches == (pattern == address), "a plain pattern matched another address");
+    }
     return 0;
 }
