@@ -39,6 +39,13 @@ WebLine& WebBatch::NextLine()
     return line;
 }
 
+WebFeed::WebFeed()
+{
+    // Room for the most a row can hold, so that no hand-over grows them.
+    arguments.reserve(MonitorChannel::kMaxArguments);
+    text.reserve(sizeof WebRow::arguments);
+}
+
 void WebFeed::FillRow(WebRow& into, int number, const AddressTable::Row& row)
 {
     into.number = number;

@@ -69,6 +69,8 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr Clock::duration kPeriod = std::chrono::milliseconds(50);
 
+    WebFeed();
+
     // [cycle] A shown line and its address table row (-1 for none).
     void AddLine(int row, const std::string& line);
     // [cycle] At the end of a cycle: hands over when kPeriod has passed since
