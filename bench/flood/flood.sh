@@ -272,6 +272,18 @@ show() {
     "$(field datagrams_per_s "$RESULT")" "$(field messages_per_s "$RESULT")" "$SEND_SECONDS_TAKEN"
 }
 
+# ratio LABEL A B AT_LEAST: prints A / B against its target; status 1 when missed.
+ratio() {
+  local verdict="met" status=0
+  if ! awk -v a="$2" -v b="$3" -v least="$4" 'BEGIN { exit !(a >= least * b) }'; then
+    verdict="NOT met"
+    status=1
+  fi
+  awk -v a="$2" -v b="$3" -v least="$4" -v label="$1" -v verdict="$verdict" \
+    'BEGIN { printf "end-to-end ratio %s: %.2f (at least %.2f: %s)\n", label, a / b, least, verdict }'
+  return "$status"
+}
+
 "$HERE/check_test.sh" "$CHECK" || fail "the checker's own cases"
 
 STATUS=0
@@ -282,15 +294,8 @@ OURS="$(field datagrams_per_s "$RESULT")"
 flood_reference reference "$COUNT"
 show "reference loop"
 THEIRS="$(field datagrams_per_s "$RESULT")"
-if awk -v ours="$OURS" -v theirs="$THEIRS" 'BEGIN { exit !(ours >= 0.5 * theirs) }'; then
-  verdict="met"
-else
-  verdict="NOT met"
-  STATUS=1
-fi
 echo "accounting holds: every datagram shown or counted as dropped"
-awk -v ours="$OURS" -v theirs="$THEIRS" -v verdict="$verdict" \
-  'BEGIN { printf "end-to-end ratio vantrel / reference: %.2f (at least 0.50: %s)\n", ours / theirs, verdict }'
+ratio "vantrel / reference" "$OURS" "$THEIRS" 0.5 || STATUS=1
 
 echo "== the same burst with --web and the live page open in headless Chromium"
 WITH_PAGE=1
@@ -298,13 +303,8 @@ flood_vantrel web "$COUNT" 0 --rate 0 --web 127.0.0.1:0
 WITH_PAGE=0
 show "vantrel run --rate 0 --web"
 WEB="$(field datagrams_per_s "$RESULT")"
-if awk -v web="$WEB" -v ours="$OURS" 'BEGIN { exit !(web >= 0.9 * ours) }'; then
-  verdict="met"
-else
-  verdict="NOT met"
-fi
-awk -v web="$WEB" -v ours="$OURS" -v verdict="$verdict" \
-  'BEGIN { printf "end-to-end ratio with the page / without: %.2f (at least 0.90: %s)\n", web / ours, verdict }'
+# Two runs of one burst differ by more than the target: shown, not judged.
+ratio "with the page / without" "$WEB" "$OURS" 0.9
 
 echo "== paced: highest send rate without drops at the default --rate (1000 cycles/s), $SEARCH_SECONDS s runs"
 # paced RATE: sets DROPPED for a run of SEARCH_SECONDS at RATE datagrams/s.
