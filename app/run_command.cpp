@@ -39,7 +39,6 @@ std::optional<std::uint64_t> ReceiverDrops(const Tree& tree)
 
 int RunCommand(const RunOptions& options)
 {
-    InstallStopHandlers();
     // Declared before the tree: the receiver's destructor still writes lines.
     LogPrinter log(stderr, options.quiet);
     EventPrinter printer(stdout, options.json ? OutputStyle::Json : OutputStyle::Text);
@@ -51,6 +50,9 @@ int RunCommand(const RunOptions& options)
     {
         Tree tree(PluginDir(options));
         exitCode = BuildTree(tree, options, &error);
+        // Only now: a stop signal during the load ends the program at once,
+        // without waiting for a large project to finish loading.
+        InstallStopHandlers();
         if (exitCode == 0) {
             log.Release();
             printer.Attach(tree);

@@ -281,20 +281,18 @@ bool LoadProject(const json& project, Tree& tree, std::string* error)
             if (error) *error = "a project file holds one object in braces, not " + Describe(project);
             return false;
         }
-        long long version = kVersion;
         const json* channels = nullptr;
         const json* cycle = nullptr;
         std::string reason;
-        if (!ReadInteger(project, "version", LLONG_MIN, LLONG_MAX, version, &reason) ||
-            !Require(project, "channels", &reason) || !ReadObjects(project, "channels", channels, &reason) ||
-            !ReadObjects(project, "cycle", cycle, &reason)) {
+        auto version = project.find("version");
+        if (version != project.end() && !version->is_number_integer())
+            reason = "\"version\" must be the whole number 1, not " + Describe(*version);
+        else if (version != project.end() && *version != kVersion)
+            reason = "\"version\" " + Describe(*version) +
+                     " is not known: this program reads version 1 (vantrel save writes one)";
+        if (!reason.empty() || !Require(project, "channels", &reason) ||
+            !ReadObjects(project, "channels", channels, &reason) || !ReadObjects(project, "cycle", cycle, &reason)) {
             if (error) *error = reason;
-            return false;
-        }
-        if (version != kVersion) {
-            if (error)
-                *error = "\"version\" " + std::to_string(version) +
-                         " is not known: this program reads version 1 (vantrel save writes one)";
             return false;
         }
         return MakeChannels(*channels, tree, error) && LoadChannels(*channels, tree, error) &&
