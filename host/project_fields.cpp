@@ -30,7 +30,11 @@ std::string Describe(const json& value)
     // Never the dump of an array or object: it may be huge or deeply nested.
     if (value.is_array()) return "an array";
     if (value.is_object()) return "an object";
-    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    return Shortened(value.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+std::string Shortened(std::string text)
+{
     if (text.size() > kLongestQuote) text = text.substr(0, kLongestQuote) + "...";
     return text;
 }

@@ -12,6 +12,8 @@ namespace vantrel {
 
 // A value of the file as a refusal quotes it: short and on one line.
 std::string Describe(const nlohmann::json& value);
+// Text of the file cut to what a refusal quotes.
+std::string Shortened(std::string text);
 
 // Each reads the field `name` of the object `node` into `value`. A field that
 // is absent leaves `value` alone and is no fault; one of the wrong kind or

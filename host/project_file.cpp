@@ -33,8 +33,7 @@ std::string OverflowRefusal(const json::out_of_range& e)
     auto open = text.find('\'');
     auto close = text.rfind('\'');
     std::string number = open < close ? text.substr(open + 1, close - open - 1) : "";
-    if (number.size() > 40) number = number.substr(0, 40) + "...";
-    return "the number " + number + " is too large (a value holds at most about 3.4e38)";
+    return "the number " + vantrel::Shortened(number) + " is too large (a value holds at most about 3.4e38)";
 }
 
 // The content of the host's data channels; a Buffer's bytes are not kept.
@@ -204,10 +203,9 @@ bool MakeChannels(const json& channels, Tree& tree, std::string* error)
         const char* field = node.contains("module") ? "module" : "type";
         std::string kind;
         if (!node.contains(field)) reason = "names neither a \"module\" nor a \"type\" to make";
-        if (!node.contains(field) || !ReadText(node, field, kind, &reason) || !tree.Make(id, kind, &reason)) {
-            if (error) *error = "channel \"" + id + "\": " + reason;
-            return false;
-        }
+        else if (ReadText(node, field, kind, &reason) && tree.Make(id, kind, &reason)) continue;
+        if (error) *error = "channel \"" + id + "\": " + reason;
+        return false;
     }
     return true;
 }

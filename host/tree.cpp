@@ -12,8 +12,6 @@ Tree::~Tree()
     // No channel may reach a deleted one: drop every link first, then delete
     // the channels in the reverse order of their making.
     for (Node& node : nodes) UnlinkAll(*node.channel);
-    indexById.clear();
-    indexByChannel.clear();
     while (!nodes.empty()) nodes.pop_back();
 }
 
