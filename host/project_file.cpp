@@ -142,8 +142,10 @@ bool SaveProject(const Tree& tree, json* project, std::string* error)
         try {
             // A text that is not UTF-8 (received bytes, say) has no JSON form.
             (void)entry.dump();
-        } catch (const json::type_error& e) {
-            if (error) *error = "channel \"" + node.id + "\" could not be saved: " + e.what();
+        } catch (const json::type_error&) {
+            if (error)
+                *error = "channel \"" + node.id + "\" could not be saved: it holds a text that is not UTF-8, " +
+                         "which a project file cannot keep";
             return false;
         }
         channels.push_back(entry);
