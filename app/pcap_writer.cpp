@@ -99,13 +99,16 @@ void PcapWriter::Write(const RecordedDatagram& datagram)
     header.caplen = kHeaderBytes + datagram.length;
     header.len = header.caplen;
     pcap_dump(reinterpret_cast<u_char*>(dumper), &header, frame);
+    // A full buffer is written out here: keep the cause, which Flush reports.
+    if (!writeError && std::ferror(pcap_dump_file(dumper))) writeError = errno;
 }
 
 bool PcapWriter::Flush(std::string* error)
 {
     errno = 0;
     if (pcap_dump_flush(dumper) == 0 && !std::ferror(pcap_dump_file(dumper))) return true;
-    *error = errno ? SystemReason() : "the file cannot be written";
+    if (!writeError) writeError = errno;
+    *error = writeError ? std::strerror(writeError) : "the file cannot be written";
     return false;
 }
 

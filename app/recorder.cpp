@@ -160,8 +160,7 @@ void Recorder::ReportLosses(std::uint64_t& reported)
 void Recorder::Fail(const std::string& reason)
 {
     failed.store(true, std::memory_order_relaxed);
-    ShowError("recording stopped after " + Plural(written) + ": cannot write " + path + ": " +
-              reason + " (the run goes on)");
+    ShowError("recording stopped: cannot write " + path + ": " + reason + " (the run goes on)");
 }
 
 void Recorder::Stop()
