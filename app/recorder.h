@@ -16,7 +16,7 @@
 
 namespace vantrel::app {
 
-class Recorder : public CycleWatcher {
+class Recorder final : public CycleWatcher {
 public:
     Recorder();
     // Stops as Stop does.
