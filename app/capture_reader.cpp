@@ -34,30 +34,43 @@ bool CaptureReader::Open(const std::string& path, const std::string& filter, std
 
 CaptureReader::Step CaptureReader::Next(CaptureDatagram& datagram, SkipReason& reason, std::string* error)
 {
-    pcap_pkthdr* header = nullptr;
-    const u_char* frame = nullptr;
-    const int got = pcap_next_ex(capture, &header, &frame);
-    if (got == PCAP_ERROR_BREAK) return Step::End;
-    if (got != 1) {
-        *error = "it is damaged or cut short after " + std::to_string(packets) + " packets: " +
-                 pcap_geterr(capture);
-        return Step::Failed;
+    for (;;) {
+        pcap_pkthdr* header = nullptr;
+        const u_char* frame = nullptr;
+        const int got = pcap_next_ex(capture, &header, &frame);
+        if (got == PCAP_ERROR_BREAK) {
+            reassembly.Finish();
+            return Step::End;
+        }
+        if (got != 1) {
+            *error = "it is damaged or cut short after " + std::to_string(packets) + " packets: " +
+                     pcap_geterr(capture);
+            return Step::Failed;
+        }
+        ++packets;
+        // With nanosecond precision asked for, tv_usec holds nanoseconds.
+        const std::int64_t time = static_cast<std::int64_t>(header->ts.tv_sec) * 1000000000 + header->ts.tv_usec;
+        bool selected = !filtering || pcap_offline_filter(&program, header, frame) != 0;
+        UdpFrame udp = ReadUdpFrame(linkType, frame, header->caplen);
+        if (!udp.ok && udp.skip == FrameSkip::Fragment) {
+            if (!reassembly.Add(udp.fragment, time, selected)) continue;
+            const std::vector<unsigned char>& whole = reassembly.Whole();
+            udp = ReadUdpDatagram(whole.data(), static_cast<std::uint32_t>(whole.size()));
+            selected = reassembly.WholeSelected();
+        }
+        if (!udp.ok) {
+            reason = static_cast<SkipReason>(udp.skip);
+            return Step::Skipped;
+        }
+        if (!selected) {
+            reason = SkipReason::Filtered;
+            return Step::Skipped;
+        }
+        datagram.nanoseconds = time;
+        datagram.payload = udp.payload;
+        datagram.length = udp.length;
+        return Step::Datagram;
     }
-    ++packets;
-    const UdpFrame udp = ReadUdpFrame(linkType, frame, header->caplen);
-    if (!udp.ok) {
-        reason = static_cast<SkipReason>(udp.skip);
-        return Step::Skipped;
-    }
-    if (filtering && pcap_offline_filter(&program, header, frame) == 0) {
-        reason = SkipReason::Filtered;
-        return Step::Skipped;
-    }
-    // With nanosecond precision asked for, tv_usec holds nanoseconds.
-    datagram.nanoseconds = static_cast<std::int64_t>(header->ts.tv_sec) * 1000000000 + header->ts.tv_usec;
-    datagram.payload = udp.payload;
-    datagram.length = udp.length;
-    return Step::Datagram;
 }
 
 }  // namespace vantrel::app

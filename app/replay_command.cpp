@@ -66,7 +66,7 @@ std::string Destination(const sockaddr_in& to)
 
 std::string Skipped(const SkipCounts& counts)
 {
-    static const char* const kNames[] = {"not UDP", "truncated", "IPv4 fragments (not reassembled)",
+    static const char* const kNames[] = {"not UDP", "truncated", "incomplete IPv4 fragments",
                                          "filtered"};
     static_assert(std::size(kNames) == static_cast<std::size_t>(SkipReason::Count));
     std::uint64_t total = 0;
@@ -107,7 +107,10 @@ bool SurveyCapture(const RunOptions& options, Survey& survey, std::string* error
     SkipReason reason{};
     for (;;) {
         const CaptureReader::Step step = reader.Next(datagram, reason, error);
-        if (step == CaptureReader::Step::End) break;
+        if (step == CaptureReader::Step::End) {
+            CountOf(survey.skipped, SkipReason::Fragment) += reader.AbandonedFragments();
+            break;
+        }
         if (step == CaptureReader::Step::Failed) {
             *error = "cannot replay " + path + ": " + *error;
             return false;
@@ -174,7 +177,10 @@ private:
         position = 0;
         while (!StopRequested()) {
             const CaptureReader::Step step = reader.Next(datagram, reason, error);
-            if (step == CaptureReader::Step::End) break;
+            if (step == CaptureReader::Step::End) {
+                CountOf(skipped, SkipReason::Fragment) += reader.AbandonedFragments();
+                break;
+            }
             if (step == CaptureReader::Step::Failed) return false;
             if (step == CaptureReader::Step::Skipped) {
                 ++CountOf(skipped, reason);

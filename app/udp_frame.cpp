@@ -2,6 +2,8 @@
 
 #include <pcap/dlt.h>
 
+#include <cstring>
+
 namespace vantrel::app {
 namespace {
 
@@ -32,17 +34,19 @@ UdpFrame ReadIpv4(const unsigned char* ip, std::uint32_t left)
     if (headerLength < 20 || totalLength < headerLength || totalLength > left)
         return Skip(FrameSkip::Truncated);
     if (ip[9] != kProtocolUdp) return Skip(FrameSkip::NotUdp);
-    const std::uint32_t fragment = Read16(ip + 6) & 0x3FFF;  // more-fragments bit and offset
-    if (fragment != 0) return Skip(FrameSkip::Fragment);
-    const unsigned char* udp = ip + headerLength;
-    const std::uint32_t udpLeft = totalLength - headerLength;
-    if (udpLeft < 8) return Skip(FrameSkip::Truncated);
-    const std::uint32_t udpLength = Read16(udp + 4);
-    if (udpLength < 8 || udpLength > udpLeft) return Skip(FrameSkip::Truncated);
-    UdpFrame frame;
-    frame.ok = true;
-    frame.payload = udp + 8;
-    frame.length = udpLength - 8;
+    const std::uint32_t flagsAndOffset = Read16(ip + 6);
+    constexpr std::uint32_t kMoreFragments = 0x2000;
+    if ((flagsAndOffset & (kMoreFragments | 0x1FFF)) == 0)
+        return ReadUdpDatagram(ip + headerLength, totalLength - headerLength);
+    UdpFrame frame = Skip(FrameSkip::Fragment);
+    Ipv4Fragment& piece = frame.fragment;
+    std::memcpy(&piece.source, ip + 12, 4);
+    std::memcpy(&piece.destination, ip + 16, 4);
+    piece.id = static_cast<std::uint16_t>(Read16(ip + 4));
+    piece.offset = (flagsAndOffset & 0x1FFF) * 8;
+    piece.more = (flagsAndOffset & kMoreFragments) != 0;
+    piece.bytes = ip + headerLength;
+    piece.length = totalLength - headerLength;
     return frame;
 }
 
@@ -81,6 +85,18 @@ UdpFrame ReadLoopback(const unsigned char* frame, std::uint32_t captured)
 }
 
 }  // namespace
+
+UdpFrame ReadUdpDatagram(const unsigned char* udp, std::uint32_t length)
+{
+    if (length < 8) return Skip(FrameSkip::Truncated);
+    const std::uint32_t udpLength = Read16(udp + 4);
+    if (udpLength < 8 || udpLength > length) return Skip(FrameSkip::Truncated);
+    UdpFrame frame;
+    frame.ok = true;
+    frame.payload = udp + 8;
+    frame.length = udpLength - 8;
+    return frame;
+}
 
 bool KnownLinkType(int linkType)
 {

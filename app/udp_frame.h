@@ -3,6 +3,8 @@
 // then IPv4 and UDP. Every read is bounded by the captured bytes.
 #pragma once
 
+#include "fragment_reassembly.h"
+
 #include <cstdint>
 
 namespace vantrel::app {
@@ -11,7 +13,7 @@ namespace vantrel::app {
 enum class FrameSkip : int {
     NotUdp = 0,  // another protocol, IPv6, or another link protocol
     Truncated,   // the capture holds less than the headers say
-    Fragment,    // a piece of an IPv4 datagram that was split on the way
+    Fragment,    // a piece of a UDP datagram that was split on the way
     Count
 };
 
@@ -20,6 +22,7 @@ struct UdpFrame {
     FrameSkip skip = FrameSkip::NotUdp;  // when not ok
     const unsigned char* payload = nullptr;
     std::uint32_t length = 0;
+    Ipv4Fragment fragment;  // for FrameSkip::Fragment: the piece
 };
 
 // True for the link types ReadUdpFrame reads.
@@ -28,5 +31,8 @@ bool KnownLinkType(int linkType);
 // The datagram of a frame of `linkType` (a libpcap DLT_ value) of which
 // `captured` bytes are in the capture.
 UdpFrame ReadUdpFrame(int linkType, const unsigned char* frame, std::uint32_t captured);
+
+// The payload of the UDP datagram of `length` bytes (header first) at `udp`.
+UdpFrame ReadUdpDatagram(const unsigned char* udp, std::uint32_t length);
 
 }  // namespace vantrel::app

@@ -32,6 +32,22 @@ std::string Ipv4Udp(const std::string& payload, const Ipv4Shape& shape)
     return bytes;
 }
 
+std::vector<std::string> Fragments(const std::string& packet, std::size_t pieceBytes, std::uint16_t id)
+{
+    const std::string data = packet.substr(20);
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < data.size(); at += pieceBytes) {
+        const std::string part = data.substr(at, pieceBytes);
+        std::string piece = packet.substr(0, 20) + part;
+        Put16(piece, 2, static_cast<std::uint32_t>(piece.size()));
+        Put16(piece, 4, id);
+        const bool more = at + part.size() < data.size();
+        Put16(piece, 6, (more ? 0x2000u : 0u) | static_cast<std::uint32_t>(at / 8));
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
 std::string LinkHeader(int linkType)
 {
     switch (linkType) {

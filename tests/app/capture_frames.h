@@ -19,6 +19,10 @@ struct Ipv4Shape {
 // 127.0.0.1:40000 -> 127.0.0.1:5000, `payload` inside.
 std::string Ipv4Udp(const std::string& payload, const Ipv4Shape& shape = {});
 
+// The IPv4 `packet` (20-byte header) cut into fragments of `pieceBytes`
+// (a multiple of 8) with the identification `id`, in order.
+std::vector<std::string> Fragments(const std::string& packet, std::size_t pieceBytes, std::uint16_t id);
+
 // A link header of `linkType` (a DLT_ value) for an IPv4 packet.
 std::string LinkHeader(int linkType);
 

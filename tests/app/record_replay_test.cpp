@@ -213,6 +213,29 @@ TEST_F(RecordReplay, AFilterSelectsAndLoopsRepeatAsFastAsPossible)
     EXPECT_EQ(account.find("timing error"), std::string::npos) << "no timing at --speed 0: " << account;
 }
 
+TEST_F(RecordReplay, ADatagramInFragmentsIsSentWholeAndALonePieceIsCounted)
+{
+    // An OSC message of 1412 bytes, more than an Ethernet MTU takes, in three pieces sent
+    // last piece first, as senders may; then the first piece of another datagram alone.
+    const std::string text(1395, 'x');
+    const std::string message = std::string("/long\0\0\0,s\0\0", 12) + text + std::string(5, '\0');
+    const std::vector<std::string> pieces = Fragments(Ipv4Udp(message), 600, 9);
+    ASSERT_EQ(pieces.size(), 3u);
+    const std::string alone = Fragments(Ipv4Udp(message), 600, 10)[0];
+    const std::string head = LinkHeader(DLT_EN10MB);
+    TempFile capture(".pcap");
+    ASSERT_TRUE(WriteCapture(capture.path, DLT_EN10MB,
+                             {{head + pieces[2], 0}, {head + pieces[1], 10}, {head + pieces[0], 20}, {head + alone, 30}}));
+
+    std::string account;
+    const std::vector<json> lines = ReplayedLines(capture.path, 1, {}, account);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (json{{"address", "/long"}, {"types", ",s"}, {"args", json::array({text})}}));
+    EXPECT_EQ(account.rfind("replay: sent 1 datagrams", 0), 0u) << account;
+    EXPECT_NE(account.find("skipped 1 ("), std::string::npos) << account;
+    EXPECT_NE(account.find("incomplete IPv4 fragments 1"), std::string::npos) << account;
+}
+
 // tcpdump's interface and link type: Ethernet on lo, Linux cooked v2 and v1 on any.
 class TcpdumpCapture : public RecordReplay, public testing::WithParamInterface<std::vector<std::string>> {};
 

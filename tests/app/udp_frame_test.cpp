@@ -1,6 +1,7 @@
 // The UDP datagram inside a captured frame, for each link type the replay
 // reads, and the frames it must skip without reading past their bytes.
 #include "capture_frames.h"
+#include "fragment_reassembly.h"
 #include "record_queue.h"
 #include "udp_frame.h"
 
@@ -88,6 +89,106 @@ TEST(UdpFrame, OnlyTheLinkTypesItReadsAreKnown)
         EXPECT_TRUE(app::KnownLinkType(known)) << known;
     for (int unknown : {DLT_IEEE802_11_RADIO, DLT_IPV6, DLT_PPP})
         EXPECT_FALSE(app::KnownLinkType(unknown)) << unknown;
+}
+
+// The pieces of one datagram as the frame reader hands them on.
+std::vector<app::Ipv4Fragment> Pieces(const std::vector<std::string>& frames)
+{
+    std::vector<app::Ipv4Fragment> pieces;
+    for (const std::string& frame : frames) {
+        const app::UdpFrame read = app::ReadUdpFrame(
+            DLT_RAW, reinterpret_cast<const unsigned char*>(frame.data()), static_cast<std::uint32_t>(frame.size()));
+        EXPECT_EQ(read.skip, FrameSkip::Fragment);
+        pieces.push_back(read.fragment);
+    }
+    return pieces;
+}
+
+class Reassembly : public testing::Test {
+protected:
+    // A UDP datagram of 1000 bytes of payload, each byte its position, in pieces of 400 bytes.
+    Reassembly()
+    {
+        for (int i = 0; i < 1000; ++i) payload += static_cast<char>(i * 7);
+        packet = Ipv4Udp(payload);
+        frames = Fragments(packet, 400, 77);
+    }
+
+    std::string Whole() const
+    {
+        return std::string(reassembly.Whole().begin(), reassembly.Whole().end());
+    }
+
+    std::string payload;
+    std::string packet;
+    std::vector<std::string> frames;  // kept: the pieces point into them
+    app::FragmentReassembly reassembly;
+};
+
+TEST_F(Reassembly, PiecesInAnyOrderGiveTheDatagramAtTheLastOne)
+{
+    const std::vector<std::vector<int>> orders = {{0, 1, 2}, {2, 1, 0}, {1, 2, 0}, {0, 0, 2, 1}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(testing::PrintToString(order));
+        const std::vector<app::Ipv4Fragment> pieces = Pieces(frames);
+        ASSERT_EQ(pieces.size(), 3u);
+        for (std::size_t i = 0; i + 1 < order.size(); ++i)
+            EXPECT_FALSE(reassembly.Add(pieces[order[i]], 1000 * i, order[i] == 0));
+        ASSERT_TRUE(reassembly.Add(pieces[order.back()], 5000, order.back() == 0));
+        EXPECT_EQ(Whole(), packet.substr(20));
+        EXPECT_TRUE(reassembly.WholeSelected()) << "the first piece's filter answer";
+        const app::UdpFrame udp = app::ReadUdpDatagram(reassembly.Whole().data(),
+                                                       static_cast<std::uint32_t>(reassembly.Whole().size()));
+        ASSERT_TRUE(udp.ok);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(udp.payload), udp.length), payload);
+    }
+    reassembly.Finish();
+    EXPECT_EQ(reassembly.Abandoned(), 0u);
+}
+
+TEST_F(Reassembly, PiecesOfDatagramsNeverCompletedAreCountedAndBounded)
+{
+    const std::vector<app::Ipv4Fragment> pieces = Pieces(frames);
+    // A missing middle piece: the datagram waits until the capture ends.
+    EXPECT_FALSE(reassembly.Add(pieces[0], 0, true));
+    EXPECT_FALSE(reassembly.Add(pieces[2], 1, true));
+    reassembly.Finish();
+    EXPECT_EQ(reassembly.Abandoned(), 2u);
+
+    // More than 30 s of capture time later, a first piece is given up.
+    app::FragmentReassembly late;
+    EXPECT_FALSE(late.Add(pieces[0], 0, true));
+    EXPECT_FALSE(late.Add(pieces[1], 31'000'000'000, true));
+    EXPECT_FALSE(late.Add(pieces[2], 31'000'000'001, true));
+    EXPECT_EQ(late.Abandoned(), 1u);
+
+    // The 65th datagram waiting pushes out the oldest.
+    app::FragmentReassembly crowded;
+    for (std::uint16_t id = 0; id < 65; ++id) {
+        app::Ipv4Fragment piece = pieces[0];
+        piece.id = id;
+        EXPECT_FALSE(crowded.Add(piece, id, true));
+    }
+    EXPECT_EQ(crowded.Abandoned(), 1u);
+
+    // Past the largest datagram, or a piece before the last that ends inside an 8-byte unit.
+    app::FragmentReassembly damaged;
+    app::Ipv4Fragment far = pieces[1];
+    far.offset = 65528;
+    EXPECT_FALSE(damaged.Add(far, 0, true));
+    app::Ipv4Fragment odd = pieces[0];
+    odd.length = 399;
+    EXPECT_FALSE(damaged.Add(odd, 0, true));
+    EXPECT_EQ(damaged.Abandoned(), 2u);
+}
+
+TEST_F(Reassembly, TheFilterAnswerOfTheFirstPieceCountsForTheDatagram)
+{
+    const std::vector<app::Ipv4Fragment> pieces = Pieces(frames);
+    EXPECT_FALSE(reassembly.Add(pieces[1], 0, true));
+    EXPECT_FALSE(reassembly.Add(pieces[0], 1, false));
+    ASSERT_TRUE(reassembly.Add(pieces[2], 2, true));
+    EXPECT_FALSE(reassembly.WholeSelected());
 }
 
 TEST(RecordQueue, AFullRingCountsTheLossAndKeepsTheOrder)
