@@ -314,6 +314,9 @@ TEST_F(RecordReplay, ABadCaptureIsOneLineAndExitCodeTwo)
         {good.path, {"EverythingFiltered", {"--filter", "udp port 9"}, "filtered 1"}},
         {good.path, {"FilterThatDoesNotCompile", {"--filter", "udp prot 9"}, "--filter 'udp prot 9': "}},
         {good.path, {"BadDestination", {"--to", "localhost:9000"}, "--to localhost:9000: give an IPv4"}},
+        {good.path, {"PortOutOfRange", {"--to", "127.0.0.1:70000"}, "--to 127.0.0.1:70000: give an IPv4"}},
+        {good.path, {"NegativeSpeed", {"--speed", "-1"}, "--speed"}},
+        {good.path, {"NegativeLoop", {"--loop", "-1"}, "--loop"}},
     };
     for (const auto& [file, c] : cases) {
         SCOPED_TRACE(c.name);
