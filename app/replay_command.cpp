@@ -22,13 +22,14 @@ namespace vantrel::app {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Nanoseconds = std::chrono::nanoseconds;
 
 constexpr auto kProgressInterval = std::chrono::seconds(10);
 // Sleeping wakes late by tens of microseconds: the last stretch before a
 // datagram is due is waited for by watching the clock.
 constexpr auto kSpinBefore = std::chrono::microseconds(200);
 constexpr auto kLongestSleep = std::chrono::milliseconds(50);
+// Nanoseconds; a gap longer than thirty years at a tiny --speed is cut to it.
+constexpr double kLongestWait = 1e18;
 
 using SkipCounts = std::array<std::uint64_t, static_cast<std::size_t>(SkipReason::Count)>;
 
@@ -119,8 +120,8 @@ bool SurveyCapture(const RunOptions& options, Survey& survey, std::string* error
             ++CountOf(survey.skipped, reason);
             continue;
         }
-        if (survey.datagrams++ == 0) survey.first = datagram.nanoseconds;
-        survey.last = datagram.nanoseconds;
+        if (survey.datagrams++ == 0) survey.first = survey.last = datagram.nanoseconds;
+        survey.last = std::max(survey.last, datagram.nanoseconds);
     }
     if (survey.datagrams == 0) {
         *error = "nothing to replay in " + path + ": " + std::to_string(reader.Packets()) +
@@ -153,8 +154,8 @@ public:
 
     std::string Account() const
     {
-        std::string line = "replay: sent " + std::to_string(sent) + " datagrams to " + Destination(to) +
-                           "; " + Skipped(skipped);
+        std::string line = "replay: sent " + std::to_string(sent) + (sent == 1 ? " datagram" : " datagrams") +
+                           " to " + Destination(to) + "; " + Skipped(skipped);
         if (unsent > 0) line += "; not sent " + std::to_string(unsent) + " (" + firstSendError + ")";
         if (options.replay.speed > 0.0) {
             char error[64];
@@ -186,11 +187,12 @@ private:
                 ++CountOf(skipped, reason);
                 continue;
             }
-            position = datagram.nanoseconds - survey.first;
+            position = std::max<std::int64_t>(datagram.nanoseconds - survey.first, 0);
             if (options.replay.speed > 0.0) {
                 // Never earlier than the datagram before: a capture may hold times out of order.
-                due = std::max(due, passStart + std::chrono::duration_cast<Clock::duration>(Nanoseconds(
-                                                    static_cast<std::int64_t>(position / options.replay.speed))));
+                const double wait = std::min(static_cast<double>(position) / options.replay.speed, kLongestWait);
+                due = std::max(due, passStart + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double, std::nano>(wait)));
                 if (!WaitUntil(due)) break;
                 largestError = std::max(largestError,
                                         std::chrono::duration<double>(Clock::now() - due).count());

@@ -231,7 +231,7 @@ TEST_F(RecordReplay, ADatagramInFragmentsIsSentWholeAndALonePieceIsCounted)
     const std::vector<json> lines = ReplayedLines(capture.path, 1, {}, account);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], (json{{"address", "/long"}, {"types", ",s"}, {"args", json::array({text})}}));
-    EXPECT_EQ(account.rfind("replay: sent 1 datagrams", 0), 0u) << account;
+    EXPECT_EQ(account.rfind("replay: sent 1 datagram to", 0), 0u) << account;
     EXPECT_NE(account.find("skipped 1 ("), std::string::npos) << account;
     EXPECT_NE(account.find("incomplete IPv4 fragments 1"), std::string::npos) << account;
 }
