@@ -211,8 +211,10 @@ private:
             if (StopRequested()) return false;
             const Clock::time_point now = Clock::now();
             if (now >= due) return true;
-            if (due - now > kSpinBefore)
+            if (due - now > kSpinBefore) {
+                ShowProgress();
                 std::this_thread::sleep_for(std::min<Clock::duration>(due - now - kSpinBefore, kLongestSleep));
+            }
         }
     }
 
@@ -226,13 +228,21 @@ private:
         if (unsent++ == 0) firstSendError = std::strerror(errno);
     }
 
+    // Where the replay is in the capture: at a speed, the time played so far
+    // (which moves on during a long gap too); else the last datagram's time.
     void ShowProgress()
     {
         const Clock::time_point now = Clock::now();
         if (now < nextProgress) return;
         nextProgress = now + kProgressInterval;
-        std::string line = "replay: " + std::to_string(sent) + " datagrams sent, at " + CaptureTime(position) +
-                           " of " + CaptureTime(survey.last - survey.first) + " of the capture";
+        const std::int64_t length = survey.last - survey.first;
+        std::int64_t at = position;
+        if (options.replay.speed > 0.0) {
+            const double played = std::chrono::duration<double, std::nano>(now - passStart).count();
+            at = static_cast<std::int64_t>(std::clamp(played * options.replay.speed, 0.0, static_cast<double>(length)));
+        }
+        std::string line = "replay: " + std::to_string(sent) + (sent == 1 ? " datagram" : " datagrams") +
+                           " sent, at " + CaptureTime(at) + " of " + CaptureTime(length) + " of the capture";
         if (options.replay.loops != 1)
             line += " (pass " + std::to_string(pass) +
                     (options.replay.loops ? " of " + std::to_string(options.replay.loops) : std::string()) + ")";

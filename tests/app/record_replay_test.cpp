@@ -236,6 +236,24 @@ TEST_F(RecordReplay, ADatagramInFragmentsIsSentWholeAndALonePieceIsCounted)
     EXPECT_NE(account.find("incomplete IPv4 fragments 1"), std::string::npos) << account;
 }
 
+TEST_F(RecordReplay, ALongCaptureSaysWhereTheReplayIsEveryTenSeconds)
+{
+    // Two datagrams 10.5 s apart: the line comes during the gap.
+    const std::string frame = Ipv4Udp(std::string("/a\0\0,\0\0\0", 8));
+    TempFile capture(".pcap");
+    ASSERT_TRUE(WriteCapture(capture.path, DLT_RAW, {{frame, 0}, {frame, 10'500'000}}));
+    UdpPeer receiver;
+    ASSERT_TRUE(receiver.Bound());
+    Finished replay = Replay({capture.path, "--to", std::to_string(receiver.Port())});
+    EXPECT_EQ(replay.exitCode, 0);
+    ASSERT_EQ(replay.err.size(), 1u) << testing::PrintToString(replay.err);
+    const std::string& line = replay.err[0];
+    EXPECT_EQ(line.rfind("vantrel: replay: 1 datagram sent, at 0:00:10.", 0), 0u) << line;
+    EXPECT_NE(line.find(" of 0:00:10.500 of the capture"), std::string::npos) << line;
+    ASSERT_EQ(replay.out.size(), 1u);
+    EXPECT_EQ(replay.out[0].rfind("replay: sent 2 datagrams", 0), 0u) << replay.out[0];
+}
+
 // tcpdump's interface and link type: Ethernet on lo, Linux cooked v2 and v1 on any.
 class TcpdumpCapture : public RecordReplay, public testing::WithParamInterface<std::vector<std::string>> {};
 
