@@ -11,6 +11,10 @@
 
 #include "project_file.h"
 
+#if VANTREL_RECORDING
+#include "recorder.h"
+#endif
+
 #include <cstdio>
 
 namespace vantrel::app {
@@ -53,11 +57,20 @@ int RunCommand(const RunOptions& options)
         // Only now: a stop signal during the load ends the program at once,
         // without waiting for a large project to finish loading.
         InstallStopHandlers();
+        CycleWatcher* watcher = nullptr;
+#if VANTREL_RECORDING
+        std::optional<Recorder> recorder;  // stops before the tree goes
+        if (exitCode == 0 && !options.recordFile.empty()) {
+            exitCode = recorder.emplace().Start(tree, options.recordFile, &error);
+            watcher = &*recorder;
+        }
+#endif
         if (exitCode == 0) {
             log.Release();
             printer.Attach(tree);
             RunStats stats(tree);
-            RunLoop(tree.TheCycle(), printer, {options.rate, options.cycles, options.seconds}, &stats);
+            RunLoop(tree.TheCycle(), printer, {options.rate, options.cycles, options.seconds}, &stats,
+                    watcher);
             // Before the tree goes: the kernel's count goes with the socket.
             if (options.stats) statsLine = stats.Line(printer.LinesWritten(), ReceiverDrops(tree));
         }

@@ -68,11 +68,13 @@ int main(int argc, char** argv)
 
     std::map<std::string, double> medians;
     std::map<std::string, double> allocations;
+    const nlohmann::json* replay = nullptr;
     for (const auto& row : report.at("benchmarks")) {
         if (row.value("aggregate_name", "") != "median") continue;
         std::string name = row.at("run_name").get<std::string>();
         medians[name] = row.at("real_time").get<double>();
         if (row.contains("allocs/op")) allocations[name] = row.at("allocs/op").get<double>();
+        if (name.rfind("BM_ReplayTiming", 0) == 0 && row.contains("p99_error_us")) replay = &row;
     }
 
     std::printf("| comparison (medians) | ratio | target |\n|---|---|---|\n");
@@ -93,6 +95,13 @@ int main(int argc, char** argv)
             target = text;
         }
         std::printf("| %s | %.2f | %s |\n", ratio.label, value, target.c_str());
+    }
+
+    if (replay) {
+        const double p99 = replay->at("p99_error_us").get<double>() / 1000.0;
+        std::printf("\n| replay of 1000 datagrams 1 ms apart (medians) | timing error | target |\n|---|---|---|\n");
+        std::printf("| median | %.3f ms | |\n", replay->at("median_error_us").get<double>() / 1000.0);
+        std::printf("| p99 | %.3f ms | < 0.50 %s |\n", p99, p99 < 0.5 ? "met" : "MISSED");
     }
 
     std::printf("\n| row | allocations per operation |\n|---|---|\n");
