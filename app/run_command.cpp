@@ -17,6 +17,10 @@
 
 #include "project_file.h"
 
+#if VANTREL_RECORDING
+#include "recorder.h"
+#endif
+
 #include <cstdio>
 #include <memory>
 
@@ -46,7 +50,6 @@ std::optional<std::uint64_t> ReceiverDrops(const Tree& tree)
 
 int RunCommand(const RunOptions& options)
 {
-    InstallStopHandlers();
     // Declared before the tree: the receiver's destructor still writes lines.
     LogPrinter log(stderr, options.quiet);
     EventPrinter printer(stdout, options.json ? OutputStyle::Json : OutputStyle::Text);
@@ -59,6 +62,17 @@ int RunCommand(const RunOptions& options)
     {
         Tree tree(PluginDir(options));
         exitCode = BuildTree(tree, options, &error);
+        // Only now: a stop signal during the load ends the program at once,
+        // without waiting for a large project to finish loading.
+        InstallStopHandlers();
+        CycleWatcher* watcher = nullptr;
+#if VANTREL_RECORDING
+        std::optional<Recorder> recorder;  // stops before the tree goes
+        if (exitCode == 0 && !options.recordFile.empty()) {
+            exitCode = recorder.emplace().Start(tree, options.recordFile, &error);
+            watcher = &*recorder;
+        }
+#endif
         if (exitCode == 0) {
             log.Release();
             printer.Attach(tree);
@@ -79,7 +93,8 @@ int RunCommand(const RunOptions& options)
             Watch watch(tree, {options.filters, options.time, options.summary, feed.get(), &stats});
             if (!options.filters.empty() || options.time || options.summary || feed) printer.SetWatch(&watch);
             if (exitCode == 0)
-                RunLoop(tree.TheCycle(), printer, {options.rate, options.cycles, options.seconds}, &stats);
+                RunLoop(tree.TheCycle(), printer, {options.rate, options.cycles, options.seconds}, &stats,
+                        watcher);
 #ifdef VANTREL_WEB
             web.reset();  // its last read of the drops is before the socket goes
 #endif
