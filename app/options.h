@@ -28,6 +28,7 @@ struct RunOptions {
     bool json = false;
     bool quiet = false;
     bool stats = false;
+    bool keepGoing = false;  // run on when a receiver cannot receive
     std::string pluginDir;  // empty: the plug-in folder beside the program
 };
 
