@@ -22,7 +22,7 @@ void EventPrinter::Sink(const MonitorReport& report, void* context)
 void EventPrinter::EndCycle()
 {
     if (!wrote) return;
-    std::fflush(stream);
+    if (std::fflush(stream) != 0) closed = true;
     wrote = false;
 }
 

@@ -24,6 +24,8 @@ public:
     void EndCycle();
 
     std::uint64_t LinesWritten() const { return lines; }
+    // Whether a write failed: whoever read the stream has gone (a closed pipe).
+    bool Closed() const { return closed; }
 
 private:
     static void Sink(const MonitorReport& report, void* context);
@@ -33,6 +35,7 @@ private:
     std::uint64_t cycle = 0;
     std::uint64_t lines = 0;
     bool wrote = false;
+    bool closed = false;
     std::string line;  // kept between events, so that a steady stream reuses it
 };
 

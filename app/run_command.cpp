@@ -1,9 +1,12 @@
 #include "commands.h"
 
 #include "default_tree.h"
+#include "drop_watch.h"
 #include "event_printer.h"
+#include "local_addresses.h"
 #include "log_printer.h"
 #include "receiver_settings.h"
+#include "receiver_status.h"
 #include "run_loop.h"
 #include "run_stats.h"
 #include "socket_drops.h"
@@ -35,6 +38,27 @@ std::optional<std::uint64_t> ReceiverDrops(const Tree& tree)
     return port ? SocketDrops(*port) : std::nullopt;
 }
 
+// One line per receiver: where it receives or why it cannot. Those that
+// receive on a known port are handed to `drops`. False when one cannot.
+bool ShowReceivers(const Tree& tree, DropWatch& drops)
+{
+    std::vector<ReceiverStatus> receivers = ReadReceivers(tree);
+    std::vector<std::string> localAddresses;
+    std::vector<DropWatch::Receiver> watched;
+    bool receiving = true;
+    for (const ReceiverStatus& receiver : receivers) {
+        if (receiver.setupError != 0) {
+            receiving = false;
+            if (localAddresses.empty()) localAddresses = LocalIpv4Addresses();
+        } else if (receiver.evaluated && receiver.port != 0) {
+            watched.push_back({receiver.ip + ":" + std::to_string(receiver.port), receiver.port});
+        }
+        ShowError(StatusLine(receiver, localAddresses));
+    }
+    drops.Start(std::move(watched));
+    return receiving;
+}
+
 }  // namespace
 
 int RunCommand(const RunOptions& options)
@@ -45,29 +69,53 @@ int RunCommand(const RunOptions& options)
     EventPrinter printer(stdout, options.json ? OutputStyle::Json : OutputStyle::Text);
     std::string error;
     int exitCode = 0;
+    bool built = false;
     std::string statsLine;
-    // The lines of a tree that is then refused stay unshown: the refusal is one line.
+    // The set-up lines (while the tree is made and in its first cycle) are
+    // held: a tree that is then refused shows only the refusal, and --quiet
+    // drops them.
     log.Hold();
+    bool settingUp = true;
+    auto endSetUp = [&] {
+        if (!settingUp) return;
+        settingUp = false;
+        if (options.quiet)
+            log.Discard();
+        else
+            log.Release();
+    };
     {
         Tree tree(PluginDir(options));
         exitCode = BuildTree(tree, options, &error);
-        if (exitCode == 0) {
-            log.Release();
+        built = exitCode == 0;
+        if (built) {
             printer.Attach(tree);
             RunStats stats(tree);
-            RunLoop(tree.TheCycle(), printer, {options.rate, options.cycles, options.seconds}, &stats);
+            DropWatch drops(stderr, options.rate);
+            auto afterFirstCycle = [&] {
+                endSetUp();
+                if (ShowReceivers(tree, drops) || options.keepGoing) return true;
+                exitCode = 1;
+                return false;
+            };
+            RunLoop(tree.TheCycle(), printer, {options.rate, options.cycles, options.seconds}, &stats,
+                    afterFirstCycle);
+            endSetUp();
+            drops.Stop();
             // Before the tree goes: the kernel's count goes with the socket.
             if (options.stats) statsLine = stats.Line(printer.LinesWritten(), ReceiverDrops(tree));
+            // The shut-down lines, written while the tree is destroyed.
+            if (options.quiet) log.Hold();
         }
     }
+    log.Discard();
     std::fflush(stdout);
-    if (exitCode != 0) {
-        log.Discard();
+    if (!built) {
         ShowError(error);
         return exitCode;
     }
     if (options.stats) std::fprintf(stderr, "%s\n", statsLine.c_str());
-    return 0;
+    return exitCode;
 }
 
 void ShowError(const std::string& reason)

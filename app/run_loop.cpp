@@ -30,11 +30,12 @@ void SleepUntil(Clock::time_point start, double target)
 
 }  // namespace
 
-long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds, RunStats* stats)
+long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds, RunStats* stats,
+                  const std::function<bool()>& afterFirstCycle)
 {
     const Clock::time_point start = Clock::now();
     long long count = 0;
-    while (!StopRequested()) {
+    while (!StopRequested() && !printer.Closed()) {
         if (bounds.cycles && count >= *bounds.cycles) break;
         if (bounds.seconds && SecondsSince(start) >= *bounds.seconds) break;
         printer.BeginCycle(static_cast<std::uint64_t>(count) + 1);
@@ -42,6 +43,7 @@ long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds,
         printer.EndCycle();
         if (stats) stats->Count(cycle);
         ++count;
+        if (count == 1 && afterFirstCycle && !afterFirstCycle()) break;
         if (bounds.rate > 0.0) {
             double next = static_cast<double>(count) / bounds.rate;
             if (bounds.seconds) next = std::min(next, *bounds.seconds);
