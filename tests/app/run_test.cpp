@@ -21,7 +21,11 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-const char* const kReady = "message Wirecatch: socketsetup OK.";
+// What the program writes once its receiver is bound.
+std::string Receiving(int port, const std::string& what = "OSC")
+{
+    return "vantrel: receiving " + what + " on 0.0.0.0:" + std::to_string(port) + " (UDP); Ctrl-C stops";
+}
 
 // liblo sending from a socket of its own, whose port is known.
 class OscPeer {
@@ -79,21 +83,23 @@ lo_message Message(const char* types, ...)
 
 class RunProgram : public testing::Test {
 protected:
-    // Starts `vantrel run` with `arguments` and waits until its receiver is bound.
-    void Start(std::vector<std::string> arguments)
+    // Starts `vantrel run` with `arguments` and waits until its receiver on
+    // `port` is bound.
+    void Start(std::vector<std::string> arguments, int port, const std::string& what = "OSC")
     {
+        quiet = std::find(arguments.begin(), arguments.end(), "--quiet") != arguments.end();
         arguments.insert(arguments.begin(), "run");
         child = std::make_unique<ChildProcess>(VANTREL_PROGRAM, arguments);
         ASSERT_TRUE(child->Started());
-        ASSERT_TRUE(child->WaitForStderr(kReady, 10s, stderrLines)) << "receiver not ready";
+        ASSERT_TRUE(child->WaitForStderr(Receiving(port, what), 10s, stderrLines)) << "receiver not ready";
     }
 
-    void StartJson(int port, std::vector<std::string> more = {})
+    void StartJson(int port, std::vector<std::string> more = {}, const std::string& what = "OSC")
     {
         std::vector<std::string> arguments = {"--port", std::to_string(port), "--json",
                                               "--seconds", "30", "--quiet"};
         arguments.insert(arguments.end(), more.begin(), more.end());
-        Start(arguments);
+        Start(arguments, port, what);
     }
 
     // The next stdout line as JSON (null when none came in time or it is no JSON).
@@ -105,7 +111,7 @@ protected:
     }
 
     // Stops the program with `signal`: exit 0, no stdout line left over, the
-    // receiver destroyed.
+    // receiver destroyed (its line hidden by --quiet).
     void Stop(int signal)
     {
         child->Signal(signal);
@@ -113,7 +119,7 @@ protected:
         EXPECT_EQ(child->RemainingStdout(), std::vector<std::string>{});
         auto rest = child->RemainingStderr();
         stderrLines.insert(stderrLines.end(), rest.begin(), rest.end());
-        EXPECT_TRUE(Logged("message Wirecatch: destructor call ..."));
+        EXPECT_EQ(Logged("message Wirecatch: destructor call ..."), !quiet);
     }
 
     bool Logged(const std::string& line) const
@@ -123,6 +129,7 @@ protected:
 
     std::unique_ptr<ChildProcess> child;
     std::vector<std::string> stderrLines;
+    bool quiet = false;
 };
 
 void ExpectMessage(const json& line, const std::string& from, const char* address, const char* types,
@@ -181,7 +188,7 @@ TEST_F(RunProgram, DatagramsThatAreNoOscPacketGiveNoLineAndReceivingGoesOn)
 TEST_F(RunProgram, TextLinesAndBannersWithoutQuiet)
 {
     const int port = TestPort(702);
-    Start({"--port", std::to_string(port), "--seconds", "30"});
+    Start({"--port", std::to_string(port), "--seconds", "30"}, port);
     OscPeer peer(port);
     ASSERT_TRUE(peer.Send("/foo", Message("isf", 1000, "hi", 1.5)));
     ASSERT_TRUE(peer.Send("/q\"\x01", Message("s", "a\\b")));
@@ -218,13 +225,13 @@ TEST_P(RunMode, ShowsOneLinePerDatagramWithThatModesOutput)
 {
     const ModeCase& c = GetParam();
     const int port = TestPort(710 + c.mode);
-    StartJson(port, {"--mode", std::to_string(c.mode)});
+    const char* const names[] = {"text", "value", "vector", "matrix", "", "hex"};
+    StartJson(port, {"--mode", std::to_string(c.mode)}, names[c.mode]);
     UdpPeer raw;
     ASSERT_TRUE(raw.Send(port, c.datagram));
     json line = NextObject();
     ASSERT_TRUE(line.is_object()) << line;
     EXPECT_EQ(line["from"], "127.0.0.1:" + std::to_string(raw.Port()));
-    const char* const names[] = {"text", "value", "vector", "matrix", "", "hex"};
     EXPECT_EQ(line["mode"], names[c.mode]);
     EXPECT_EQ(line["data"], c.data);
     EXPECT_FALSE(line.contains("address"));
@@ -270,24 +277,28 @@ TEST(RunBounds, CyclesAndSecondsEndTheRunWithExitCodeZero)
         ASSERT_TRUE(child.Started());
         EXPECT_EQ(child.Wait(20s), 0);
         auto errors = child.RemainingStderr();
-        EXPECT_NE(std::find(errors.begin(), errors.end(), kReady), errors.end());
+        EXPECT_NE(std::find(errors.begin(), errors.end(), Receiving(std::stoi(arguments[2]))), errors.end());
     }
 }
 
-TEST(RunBounds, APortInUseShowsTheReceiversLineAndTheRunGoesOn)
+TEST(RunBounds, APortInUseWithKeepGoingRunsOnAndQuietHidesOnlyTheSetUpLines)
 {
     const int port = TestPort(750);
     UdpPeer holder(port);
     ASSERT_TRUE(holder.Bound());
-    ChildProcess child(VANTREL_PROGRAM, {"run", "--port", std::to_string(port), "--seconds", "1", "--quiet"});
+    ChildProcess child(VANTREL_PROGRAM,
+                       {"run", "--port", std::to_string(port), "--seconds", "1", "--quiet", "--keep-going"});
     ASSERT_TRUE(child.Started());
     EXPECT_EQ(child.Wait(20s), 0);
     auto errors = child.RemainingStderr();
     auto has = [&](const std::string& line) {
         return std::find(errors.begin(), errors.end(), line) != errors.end();
     };
-    EXPECT_TRUE(has("message Wirecatch: bind failed: -10048"));
-    // Written at the evaluation after the failed one: the cycle went on.
+    EXPECT_TRUE(has("vantrel: cannot receive on 0.0.0.0:" + std::to_string(port) +
+                    ": the port is in use by another program (Winsock 10048); choose another with --port"));
+    // Written in the first cycle: a set-up line.
+    EXPECT_FALSE(has("message Wirecatch: bind failed: -10048"));
+    // Written at the evaluation after the failed one, while running: the cycle went on.
     EXPECT_TRUE(has("message Wirecatch: socket failed -10048"));
 }
 
