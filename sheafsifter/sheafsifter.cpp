@@ -138,9 +138,10 @@ float Sheafsifter::WalkBundle(const vantrel::osc::PacketReader& packet)
     if (packet.Left(position) == 0) return 0.0f;
     WriteTimeStamp(packet);
 
-    unsigned char elementBuffer[kElementCapacity];
-    // Each element moves position on by at least its 4-byte size field and
-    // never past the count, so the walk ends.
+    // Each element is handed on from where it lies in bundleBuffer: the
+    // Buffer channel copies it, so a copy of our own first would change
+    // nothing it holds. Each element moves position on by at least its
+    // 4-byte size field and never past the count, so the walk ends.
     while (packet.Left(position) > 0) {
         if (!packet.ReadWord(position, elementSize)) {
             log.ShowDebugMessage("Sheafsifter Error: element size field cut off");
@@ -154,13 +155,6 @@ float Sheafsifter::WalkBundle(const vantrel::osc::PacketReader& packet)
             log.ShowDebugMessage("Sheafsifter Error: element size past end of bundle");
             return -1.0f;
         }
-        // A larger element is handed on from the packet itself: the Buffer
-        // channel copies it all the same.
-        if (size <= sizeof elementBuffer) {
-            std::memcpy(elementBuffer, content, size);
-            content = elementBuffer;
-        }
-
         auto verdict = HandOn(content, size);
         if (!verdict.accepted) {
             log.ShowDebugMessage("Sheafsifter: abort initiated byTagsifter ", static_cast<float>(verdict.code));

@@ -30,7 +30,6 @@ public:
 
     static constexpr int kPacketCapacity = 8192;
     static constexpr unsigned int kBundleHeadSize = 16;  // "#bundle", its zero byte, the time tag
-    static constexpr unsigned int kElementCapacity = 800; // elements up to this size pass through a local copy
 
 private:
     // GetFloat's checks and dispatch; its result becomes the current value.

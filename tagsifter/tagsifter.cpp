@@ -119,20 +119,23 @@ int Tagsifter::DecodeMessage(unsigned int argumentOffset, unsigned int count, un
     const TarvDebugOutput& warn = debugOutputs->warningOut;
     const vantrel::osc::MessageReader message(messageBuffer, count);
 
-    // Fields longer than their arrays are cut, but positions follow the full
-    // lengths, so what comes after them is read where it lies.
+    // A field that is terminated within the message and fits its array goes
+    // to its channel from where it lies: copying it into the array first
+    // would change nothing the channel sees. Fields longer than their arrays
+    // are cut there, but positions follow the full lengths, so what comes
+    // after them is read where it lies.
     auto address = message.ReadString(0, addressPattern, sizeof addressPattern);
     if (address.length >= sizeof addressPattern)
         warn.ShowDebugMessage("Tagsifter: Address Pattern data loss, cut to 127 characters");
-    if (addressChild) static_cast<Tarv_TextChannel*>(addressChild)->SetText(addressPattern);
+    if (addressChild) static_cast<Tarv_TextChannel*>(addressChild)->SetText(address.text);
 
     unsigned int tagsAt = static_cast<unsigned int>(Padd4(address.length + 1));
     auto tags = message.ReadString(tagsAt, typeTags, sizeof typeTags);
     if (tags.length >= sizeof typeTags)
         warn.ShowDebugMessage("Tagsifter: Type Tag data loss, cut to 127 characters");
     typeTagChild = GetChildFromLinkPosition(4, 0);
-    if (typeTagChild) static_cast<Tarv_TextChannel*>(typeTagChild)->SetText(typeTags);
-    if (typeTags[0] != ',') log.ShowDebugMessage("Tagsifter: Error: no colon found at the beginning");
+    if (typeTagChild) static_cast<Tarv_TextChannel*>(typeTagChild)->SetText(tags.text);
+    if (tags.text[0] != ',') log.ShowDebugMessage("Tagsifter: Error: no colon found at the beginning");
 
     unsigned int pos = vantrel::osc::AddSaturating(
         argumentOffset, tagsAt + static_cast<unsigned int>(Padd4(tags.length + 1)));
@@ -147,10 +150,10 @@ int Tagsifter::DecodeMessage(unsigned int argumentOffset, unsigned int count, un
         log.ShowDebugMessage("Tagsifter: Error: message shorter than its type tags");
     };
 
-    // Only the tags kept in typeTags are decoded, from the second on.
+    // Only the tags that fit typeTags are decoded, from the second on.
     unsigned int kept = tags.length < sizeof typeTags ? tags.length : sizeof typeTags - 1;
     for (unsigned int i = 1; i < kept; ++i) {
-        const char tag = typeTags[i];
+        const char tag = tags.text[i];
         switch (tag) {
         case ',':
             break;
@@ -179,7 +182,7 @@ int Tagsifter::DecodeMessage(unsigned int argumentOffset, unsigned int count, un
             if (!text.terminated) reportShort();
             textArgumentChild = GetChildFromLinkPosition(2, strings);
             if (textArgumentChild)
-                static_cast<Tarv_TextChannel*>(textArgumentChild)->SetText(argumentText);
+                static_cast<Tarv_TextChannel*>(textArgumentChild)->SetText(text.text);
             else
                 warn.ShowDebugMessage("Tagsifter: Text data loss, provide sufficient # children");
             pos = vantrel::osc::AddSaturating(pos, static_cast<unsigned int>(Padd4(text.length + 1)));

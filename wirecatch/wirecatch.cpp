@@ -280,18 +280,20 @@ float Wirecatch::GetFloat()
 
 void Wirecatch::HandOut(int n)
 {
-    textChild = GetChild(3);
-    valueChild = GetChild(4);
-    vectorChild = GetChild(5);
-    matrixChild = GetChild(6);
-    Tarv_Channel* bufferChild = GetChild(7);
-    senderIpChild = GetChild(8);
-    senderPortChild = GetChild(9);
-
     decodeMode = 0;
     if (Tarv_Channel* modeChild = GetChild(2)) {
         decodeMode = vantrel::LowSigned16(AsValue(modeChild)->GetFloat());
     }
+
+    // Only the output the mode writes is looked up; looking up the others
+    // would find channels that this datagram leaves alone.
+    textChild = decodeMode == 0 || decodeMode == 5 ? GetChild(3) : nullptr;
+    valueChild = decodeMode == 1 ? GetChild(4) : nullptr;
+    vectorChild = decodeMode == 2 ? GetChild(5) : nullptr;
+    matrixChild = decodeMode == 3 ? GetChild(6) : nullptr;
+    Tarv_Channel* bufferChild = decodeMode == 4 ? GetChild(7) : nullptr;
+    senderIpChild = GetChild(8);
+    senderPortChild = GetChild(9);
 
     switch (decodeMode) {
     case 0: {
