@@ -83,6 +83,7 @@ void BuildDecoders(Builder& build)
     build.Link("messages", kMessageTypeTags, "typeTags");
     build.Link("monitor", kMonitorAddress, "address");
     build.Link("monitor", kMonitorTypeTags, "typeTags");
+    build.Link("monitor", kMonitorMessage, "element");
     for (int i = 1; i <= kArgumentChannels; ++i) {
         std::string text = "text" + std::to_string(i);
         std::string value = "value" + std::to_string(i);

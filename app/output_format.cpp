@@ -1,5 +1,6 @@
 #include "output_format.h"
 
+#include "decoder_hint.h"
 #include "number_text.h"
 #include "text_escape.h"
 
@@ -34,6 +35,31 @@ void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle 
         else
             AppendNumber(out, argument.value, style);
     }
+}
+
+// What a message the decoder did not understand held, and what to send instead:
+//   text  (received /toggle/1 ,T: the decoder reads i, f and s only; send the toggle as a float)
+//   json  ,"received":{"address":"/toggle/1","types":",T","hint":"the decoder reads ..."}
+void AppendReceived(std::string& out, const MonitorReport& report, OutputStyle style)
+{
+    if (!report.receivedAddress) return;
+    if (style == OutputStyle::Text) {
+        out += " (received ";
+        AppendEscaped(out, report.receivedAddress);
+        out += ' ';
+        AppendEscaped(out, report.receivedTypeTags);
+        out += ": ";
+        AppendDecoderHint(out, report.receivedTypeTags);
+        out += ')';
+        return;
+    }
+    out += ",\"received\":{\"address\":";
+    AppendQuoted(out, report.receivedAddress);
+    out += ",\"types\":";
+    AppendQuoted(out, report.receivedTypeTags);
+    out += ",\"hint\":\"";
+    AppendDecoderHint(out, report.receivedTypeTags);
+    out += "\"}";
 }
 
 // The mode's output: a string, one number, or a list of numbers.
@@ -83,6 +109,7 @@ void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t 
             line += ' ';
             AppendEscaped(line, report.typeTags);
             AppendArguments(line, report, style);
+            AppendReceived(line, report, style);
         } else {
             line += ModeName(report.mode);
             AppendData(line, report, style);
@@ -102,6 +129,7 @@ void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t 
         line += ",\"args\":[";
         AppendArguments(line, report, style);
         line += ']';
+        AppendReceived(line, report, style);
     } else {
         line += ",\"mode\":";
         AppendQuoted(line, ModeName(report.mode).c_str());

@@ -64,6 +64,7 @@ MonitorChannel::MonitorChannel()
     Declare(*this, kMonitorSenderPort, "Value", kValueTypeId, "IN sender port (Value)", false);
     Declare(*this, kMonitorMode, "Value", kValueTypeId, "IN decode mode (Value)", false);
     Declare(*this, kMonitorModeOutput, "", kWildcardTypeId, "IN mode output", false);
+    Declare(*this, kMonitorMessage, "Buffer", kBufferTypeId, "IN OSC Message (Buffer)", false);
 }
 
 void MonitorChannel::SetSink(MonitorSink newSink, void* context)
@@ -89,6 +90,7 @@ void MonitorChannel::CallChannel()
         report.address = TextOf(GetChildFromLinkPosition(kMonitorAddress, 0));
         report.typeTags = TextOf(GetChildFromLinkPosition(kMonitorTypeTags, 0));
         ReadArguments(report.typeTags, report);
+        if (std::strcmp(report.address, kNotUnderstood) == 0) ReadReceived(report);
     } else {
         ReadOutput(report);
     }
@@ -113,6 +115,16 @@ void MonitorChannel::ReadArguments(const char* typeTags, MonitorReport& report)
         }
     }
     report.argumentCount = count;
+}
+
+void MonitorChannel::ReadReceived(MonitorReport& report)
+{
+    Tarv_Channel* message = GetChildFromLinkPosition(kMonitorMessage, 0);
+    if (!Is(message, kBufferTypeId)) return;
+    auto* buffer = static_cast<Tarv_BufferChannel*>(message);
+    ReadMessageHead(buffer->GetData(), buffer->GetByteCount(), received);
+    report.receivedAddress = received.address;
+    report.receivedTypeTags = received.typeTags;
 }
 
 void MonitorChannel::ReadOutput(MonitorReport& report)
