@@ -25,6 +25,7 @@ void CopyText(char* target, std::size_t capacity, const char* text)
 
 void TarvChannelState::RecountChildren()
 {
+    ++linkChanges;
     children.clear();
     for (std::size_t slot = 0; slot < slots.size(); ++slot) {
         if (slots[slot].fixedIndex == -1)

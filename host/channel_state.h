@@ -15,6 +15,7 @@ struct TarvChannelState {
     // position (null when unlinked), a list slot one per link. Derived from
     // slots and links; RecountChildren() after every change of either.
     std::vector<Tarv_Channel*> children;
+    std::uint64_t linkChanges = 0;  // counts RecountChildren(): readers cache by it
     std::uint64_t renderCheckedCycle = 0;          // last cycle CheckRenderCount said true
     std::uint64_t evaluatedCycle = 0;              // last cycle anyone evaluated the channel
 
