@@ -2,6 +2,7 @@
 
 #include "number_text.h"
 #include "text_escape.h"
+#include "wirecatch/wirecatch_contract.h"
 
 #include <cmath>
 
@@ -61,11 +62,11 @@ void AppendData(std::string& out, const MonitorReport& report, OutputStyle style
 std::string ModeName(int mode)
 {
     switch (mode) {
-    case 0: return "text";
-    case 1: return "value";
-    case 2: return "vector";
-    case 3: return "matrix";
-    case 5: return "hex";
+    case wirecatch::kTextMode: return "text";
+    case wirecatch::kValueMode: return "value";
+    case wirecatch::kVectorMode: return "vector";
+    case wirecatch::kMatrixMode: return "matrix";
+    case wirecatch::kHexMode: return "hex";
     default: return std::to_string(mode);
     }
 }
@@ -74,7 +75,7 @@ void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t 
                   OutputStyle style)
 {
     line.clear();
-    bool message = report.mode == 4;
+    bool message = report.mode == wirecatch::kPacketMode;
     if (style == OutputStyle::Text) {
         AppendSender(line, report);
         line += ' ';

@@ -44,6 +44,11 @@ include(GoogleTest)
 add_library(vantrel_frame INTERFACE)
 target_include_directories(vantrel_frame INTERFACE ${CMAKE_SOURCE_DIR}/frame)
 
+# The plug-ins' contract headers (slot indices, result codes), named by their
+# path from the root: "wirecatch/wirecatch_contract.h".
+add_library(vantrel_contracts INTERFACE)
+target_include_directories(vantrel_contracts INTERFACE ${CMAKE_SOURCE_DIR})
+
 # The build date of the banner, fixed at configure time so that a module and
 # its test agree ("Dec 2 2026": month, day without padding, year).
 string(TIMESTAMP VANTREL_BUILD_MONTH "%b")

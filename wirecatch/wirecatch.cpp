@@ -11,6 +11,7 @@
 #include <new>
 
 using namespace wsock;
+using namespace vantrel::wirecatch;
 
 namespace vantrel::module {
 const char kClassName[] = "Wirecatch";
@@ -34,9 +35,10 @@ const SlotSpec kSlots[] = {
     {"Text", kTextTypeId, "OUT sender IP address (text)", false, 0},
     {"Value", kValueTypeId, "OUT sender port (value)", false, 0},
 };
+static_assert(std::size(kSlots) == kSlotCount);
 
 constexpr int kLocalIpCapacity = 16;
-constexpr int kNoAddress = 10049;  // WSAEADDRNOTAVAIL
+static_assert(kAddressTooLong == -WSAEADDRNOTAVAIL);
 
 Quen_FloatChannel* AsValue(Tarv_Channel* channel) { return static_cast<Quen_FloatChannel*>(channel); }
 Tarv_TextChannel* AsText(Tarv_Channel* channel) { return static_cast<Tarv_TextChannel*>(channel); }
@@ -158,7 +160,7 @@ bool Wirecatch::ReadParametersAndSetUp()
     parametersPending = false;
 
     const char* ip = nullptr;
-    if (Tarv_Channel* ipChild = GetChild(0)) ip = AsText(ipChild)->GetText();
+    if (Tarv_Channel* ipChild = GetChild(kLocalIpSlot)) ip = AsText(ipChild)->GetText();
     // An address that does not fit is refused rather than cut: a cut address
     // could name another interface.
     bool ipTooLong = ip && std::strlen(ip) > kLocalIpCapacity - 1;
@@ -166,13 +168,13 @@ bool Wirecatch::ReadParametersAndSetUp()
     log.ShowDebugMessage("IP = ", ipTooLong ? ip : localIp);
     if (ipTooLong) log.ShowDebugMessage("Wirecatch: local IP address longer than 15 characters");
 
-    if (Tarv_Channel* portChild = GetChild(1))
+    if (Tarv_Channel* portChild = GetChild(kLocalPortSlot))
         localPort = static_cast<std::uint16_t>(vantrel::TruncateToInt32(AsValue(portChild)->GetFloat()));
     log.ShowDebugMessage("Wirecatch: Port = ", static_cast<int>(localPort));
 
     if (ipTooLong) {
         socketReady = false;
-        lastResult = -kNoAddress;
+        lastResult = kAddressTooLong;
         return false;
     }
     return SetUpSocket();
@@ -280,21 +282,21 @@ float Wirecatch::GetFloat()
 
 void Wirecatch::HandOut(int n)
 {
-    textChild = GetChild(3);
-    valueChild = GetChild(4);
-    vectorChild = GetChild(5);
-    matrixChild = GetChild(6);
-    Tarv_Channel* bufferChild = GetChild(7);
-    senderIpChild = GetChild(8);
-    senderPortChild = GetChild(9);
+    textChild = GetChild(kTextSlot);
+    valueChild = GetChild(kValueSlot);
+    vectorChild = GetChild(kVectorSlot);
+    matrixChild = GetChild(kMatrixSlot);
+    Tarv_Channel* bufferChild = GetChild(kBufferSlot);
+    senderIpChild = GetChild(kSenderIpSlot);
+    senderPortChild = GetChild(kSenderPortSlot);
 
     decodeMode = 0;
-    if (Tarv_Channel* modeChild = GetChild(2)) {
+    if (Tarv_Channel* modeChild = GetChild(kDecodeModeSlot)) {
         decodeMode = vantrel::LowSigned16(AsValue(modeChild)->GetFloat());
     }
 
     switch (decodeMode) {
-    case 0: {
+    case kTextMode: {
         // A text of 1518 bytes without a zero does not fit textOut: it is cut.
         std::size_t length = strnlen(reinterpret_cast<const char*>(receiveBuffer), static_cast<std::size_t>(n));
         if (length > sizeof textOut - 1) length = sizeof textOut - 1;
@@ -303,7 +305,7 @@ void Wirecatch::HandOut(int n)
         if (textChild) AsText(textChild)->SetText(textOut);
         break;
     }
-    case 1:
+    case kValueMode:
         if (n == valueSize) {
             std::memcpy(&valueOut, receiveBuffer, sizeof valueOut);
             if (valueChild) AsValue(valueChild)->SetFloat(valueOut);
@@ -311,7 +313,7 @@ void Wirecatch::HandOut(int n)
             n = 0;
         }
         break;
-    case 2:
+    case kVectorMode:
         if (n == vectorSize) {
             std::memcpy(vectorOut, receiveBuffer, sizeof vectorOut);
             if (vectorChild)
@@ -320,7 +322,7 @@ void Wirecatch::HandOut(int n)
             n = 0;
         }
         break;
-    case 3:
+    case kMatrixMode:
         if (n == matrixSize) {
             std::memcpy(matrixOut, receiveBuffer, sizeof matrixOut);
             if (matrixChild) {
@@ -332,11 +334,11 @@ void Wirecatch::HandOut(int n)
             n = 0;
         }
         break;
-    case 4:
+    case kPacketMode:
         if (bufferChild)
             static_cast<Tarv_BufferChannel*>(bufferChild)->SetData(receiveBuffer, static_cast<std::uint32_t>(n));
         break;
-    case 5: {
+    case kHexMode: {
         const char* hex = hexdump(receiveBuffer, 2L * n);
         std::strncpy(hexText, hex, sizeof hexText - 1);
         hexText[sizeof hexText - 1] = '\0';

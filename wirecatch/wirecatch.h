@@ -4,6 +4,7 @@
 
 #include "host_channel.h"
 #include "module_entry.h"
+#include "wirecatch_contract.h"
 #include "wsock.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ public:
     // negated Winsock error code.
     float GetFloat() override;
 
-    static constexpr int kDatagramCapacity = 1518;
+    static constexpr int kDatagramCapacity = vantrel::wirecatch::kDatagramCapacity;
 
 private:
     // Renders lSize / 2 bytes (rounded up) as uppercase hexadecimal digits.
