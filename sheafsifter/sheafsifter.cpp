@@ -3,7 +3,7 @@
 #include "channel_frame.h"
 #include "cleared_array.h"
 #include "class_ids.h"
-#include "osc_words.h"
+#include "tagsifter/osc_words.h"
 #include "time_tag.h"
 
 #include <cstring>
