@@ -46,21 +46,15 @@ Tarv_TextChannel* AsText(Tarv_Channel* channel) { return static_cast<Tarv_TextCh
 }  // namespace
 
 Wirecatch::Wirecatch()
-    : startResult(0), localAddress{}, senderAddress{}, receiveBuffer{}, receiveWritten(0), parametersPending(true),
-      startInfo{}, socketHandle(INVALID_SOCKET), localPort(5000), localIp{}, socketReady(false),
-      lastResult(0), instanceNumber(0), senderAddressLength(16), decodeMode(0), failureReported(false),
-      valueOut(0.0f), textOut{}, hexText{}, hexdumpArea{}, vectorOut{}, matrixOut{}, valueSize(4),
-      vectorSize(12), matrixSize(64), textChild(nullptr), valueChild(nullptr), vectorChild(nullptr),
-      matrixChild(nullptr), senderIpChild(nullptr), senderPortChild(nullptr), holdsStartup(false)
 {
+    // Set here, where wsock's names are in scope: on Windows INVALID_SOCKET is a macro.
+    socketHandle = INVALID_SOCKET;
     vantrel::frame::Construct(*this, vantrel::module::kClassName, instanceNumber, kSlots,
                               static_cast<int>(std::size(kSlots)));
-    std::memcpy(localIp, "0.0.0.0", 8);
 }
 
-Wirecatch::Wirecatch(const Wirecatch& other) : Quen_FloatChannel(other)
+Wirecatch::Wirecatch(const Wirecatch& other) : Quen_FloatChannel(other), WirecatchFields(other)
 {
-    CopyOwnFields(other);
     StartAsNew();
 }
 
@@ -69,7 +63,7 @@ Wirecatch& Wirecatch::operator=(const Wirecatch& other)
     if (this == &other) return *this;
     ReleaseSocket();
     Quen_FloatChannel::operator=(other);
-    CopyOwnFields(other);
+    WirecatchFields::operator=(other);
     StartAsNew();
     return *this;
 }
@@ -78,42 +72,6 @@ Wirecatch::~Wirecatch()
 {
     debugOutputs->messageOut.ShowDebugMessage("Wirecatch: destructor call ...");
     ReleaseSocket();
-}
-
-void Wirecatch::CopyOwnFields(const Wirecatch& other)
-{
-    startResult = other.startResult;
-    localAddress = other.localAddress;
-    senderAddress = other.senderAddress;
-    std::memcpy(receiveBuffer, other.receiveBuffer, sizeof receiveBuffer);
-    receiveWritten = other.receiveWritten;
-    parametersPending = other.parametersPending;
-    startInfo = other.startInfo;
-    socketHandle = other.socketHandle;
-    localPort = other.localPort;
-    std::memcpy(localIp, other.localIp, sizeof localIp);
-    socketReady = other.socketReady;
-    lastResult = other.lastResult;
-    instanceNumber = other.instanceNumber;
-    senderAddressLength = other.senderAddressLength;
-    decodeMode = other.decodeMode;
-    failureReported = other.failureReported;
-    valueOut = other.valueOut;
-    std::memcpy(textOut, other.textOut, sizeof textOut);
-    std::memcpy(hexText, other.hexText, sizeof hexText);
-    std::memcpy(hexdumpArea, other.hexdumpArea, sizeof hexdumpArea);
-    std::memcpy(vectorOut, other.vectorOut, sizeof vectorOut);
-    std::memcpy(matrixOut, other.matrixOut, sizeof matrixOut);
-    valueSize = other.valueSize;
-    vectorSize = other.vectorSize;
-    matrixSize = other.matrixSize;
-    textChild = other.textChild;
-    valueChild = other.valueChild;
-    vectorChild = other.vectorChild;
-    matrixChild = other.matrixChild;
-    senderIpChild = other.senderIpChild;
-    senderPortChild = other.senderPortChild;
-    holdsStartup = other.holdsStartup;
 }
 
 // The socket and its start-up stay with the instance that made them: a copy
