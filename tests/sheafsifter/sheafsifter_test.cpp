@@ -251,6 +251,35 @@ TEST(Sheafsifter, AcceptsDecoderResultsAboveMinusOne)
     }
 }
 
+// Nothing of a longer packet shows through a shorter one that follows it: the
+// shorter bundle walks its own elements only, the shorter message is handed
+// on at its own length.
+TEST(Sheafsifter, AShorterPacketAfterALongerOneIsTakenAlone)
+{
+    struct Row {
+        const char* name;
+        Bytes longer;
+        Bytes shorter;
+        float result;
+        std::vector<Seen> seen;
+    };
+    const Row rows[] = {
+        {"bundle", Cat({Head(), Element(IntMessage()), Element(FloatMessage())}),
+         Cat({Head(), Element(IntMessage())}), 1.0f, {kSeenInt}},
+        {"message", ThreeArguments(), IntMessage(), 1.0f, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Chain chain;
+        ASSERT_GT(chain.Run(row.longer), 0.0f);
+        chain.recorder.seen.clear();
+        EXPECT_EQ(chain.Run(row.shorter), row.result);
+        EXPECT_EQ(chain.SheafLines(), std::vector<Line>{});
+        EXPECT_EQ(chain.recorder.seen, row.seen);
+        EXPECT_EQ(chain.ElementBytes(), IntMessage());
+    }
+}
+
 TEST(Sheafsifter, GivesTheSecondsUntilTheBundleIsDue)
 {
     for (double offset : {1000.0, -1000.0}) {
