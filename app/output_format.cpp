@@ -3,6 +3,7 @@
 #include "decoder_hint.h"
 #include "number_text.h"
 #include "text_escape.h"
+#include "wirecatch/wirecatch_contract.h"
 
 #include <charconv>
 #include <cmath>
@@ -39,11 +40,11 @@ void AppendSender(std::string& out, const MonitorReport& report)
 void AppendModeName(std::string& out, int mode)
 {
     switch (mode) {
-    case 0: out += "text"; return;
-    case 1: out += "value"; return;
-    case 2: out += "vector"; return;
-    case 3: out += "matrix"; return;
-    case 5: out += "hex"; return;
+    case wirecatch::kTextMode: out += "text"; return;
+    case wirecatch::kValueMode: out += "value"; return;
+    case wirecatch::kVectorMode: out += "vector"; return;
+    case wirecatch::kMatrixMode: out += "matrix"; return;
+    case wirecatch::kHexMode: out += "hex"; return;
     default: AppendInteger(out, mode); return;
     }
 }
@@ -117,7 +118,7 @@ void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t 
 void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t cycle,
                   OutputStyle style)
 {
-    bool message = report.mode == 4;
+    bool message = report.mode == wirecatch::kPacketMode;
     if (style == OutputStyle::Text) {
         AppendSender(line, report);
         line += ' ';

@@ -7,6 +7,8 @@
 #include "workloads.h"
 
 #include "module_loader.h"
+#include "sheafsifter/sheafsifter_contract.h"
+#include "tagsifter/tagsifter_contract.h"
 #include "tree.h"
 
 #include <benchmark/benchmark.h>
@@ -39,7 +41,7 @@ struct TagsifterRig {
         decoder = static_cast<Quen_FloatChannel*>(Make(tree, "decoder", "Tagsifter"));
         auto* input = static_cast<Tarv_BufferChannel*>(Make(tree, "input", "Buffer"));
         input->SetData(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        Link(tree, "decoder", 0, "input");
+        Link(tree, "decoder", tagsifter::kMessageSlot, "input");
         MakeArgumentChannels(tree, "out.");
         LinkToTagsifter(tree, "decoder", "out.");
     }
@@ -56,10 +58,10 @@ struct SheafsifterRig {
         packet->SetData(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         Make(tree, "element", "Buffer");
         Make(tree, "decoder", "Tagsifter");
-        Link(tree, "walker", 0, "packet");
-        Link(tree, "walker", 2, "element");
-        Link(tree, "walker", 3, "decoder");
-        Link(tree, "decoder", 0, "element");
+        Link(tree, "walker", sheafsifter::kPacketSlot, "packet");
+        Link(tree, "walker", sheafsifter::kElementSlot, "element");
+        Link(tree, "walker", sheafsifter::kDecoderSlot, "decoder");
+        Link(tree, "decoder", tagsifter::kMessageSlot, "element");
         MakeArgumentChannels(tree, "out.");
         LinkToTagsifter(tree, "decoder", "out.");
     }

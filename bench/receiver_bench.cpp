@@ -6,6 +6,7 @@
 
 #include "cycle_clock.h"
 #include "module_loader.h"
+#include "wirecatch/wirecatch_contract.h"
 #include "tree.h"
 
 #include <benchmark/benchmark.h>
@@ -71,12 +72,14 @@ struct WirecatchRig {
         if (!receiver) throw std::runtime_error(error);
         static_cast<Tarv_TextChannel*>(tree.Make("ip", "Text", &error))->SetText("127.0.0.1");
         static_cast<Quen_FloatChannel*>(tree.Make("port", "Value", &error))->SetFloat(static_cast<float>(port));
-        static_cast<Quen_FloatChannel*>(tree.Make("mode", "Value", &error))->SetFloat(4.0f);
+        static_cast<Quen_FloatChannel*>(tree.Make("mode", "Value", &error))->SetFloat(wirecatch::kPacketMode);
         tree.Make("packet", "Buffer", &error);
         tree.Make("from", "Text", &error);
         tree.Make("fromPort", "Value", &error);
-        const std::pair<int, const char*> links[] = {{0, "ip"},     {1, "port"}, {2, "mode"},
-                                                     {7, "packet"}, {8, "from"}, {9, "fromPort"}};
+        using namespace wirecatch;
+        const std::pair<int, const char*> links[] = {
+            {kLocalIpSlot, "ip"},  {kLocalPortSlot, "port"}, {kDecodeModeSlot, "mode"},
+            {kBufferSlot, "packet"}, {kSenderIpSlot, "from"}, {kSenderPortSlot, "fromPort"}};
         for (const auto& [slot, child] : links)
             if (!tree.Link("receiver", slot, child, &error)) throw std::runtime_error(error);
         Evaluate();  // sets up the socket

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <new>
 
+using namespace vantrel::tagsifter;
+
 namespace vantrel::module {
 const char kClassName[] = "Tagsifter";
 const TarvGuid kClassId = kTagsifterClassId;
@@ -27,6 +29,7 @@ const SlotSpec kSlots[] = {
     {"Value", kValueTypeId, "OUT OSC Argument (Value)", true, 0},
     {"Text", kTextTypeId, "OUT OSC Type Tag (optional, Value)", false, 1},
 };
+static_assert(std::size(kSlots) == kSlotCount);
 
 }  // namespace
 
@@ -81,35 +84,35 @@ float Tagsifter::GetFloat()
 float Tagsifter::Evaluate()
 {
     const TarvDebugOutput& log = debugOutputs->messageOut;
-    bufferChild = GetChild(0);
+    bufferChild = GetChild(kMessageSlot);
     if (!bufferChild) {
         log.ShowDebugMessage("Tagsifter Error: Buffer child missing");
-        return -1.0f;
+        return kRefused;
     }
     auto* buffer = static_cast<Tarv_BufferChannel*>(bufferChild);
     std::uint32_t count = buffer->GetByteCount();
     if (count > sizeof messageBuffer) {
         vantrel::frame::ClearWritten(messageBuffer, messageWritten);
         log.ShowDebugMessage("Tagsifter Error: Buffer size > ", kMessageCapacity);
-        return -1.0f;
+        return kRefused;
     }
     if (count <= 5) {
         vantrel::frame::ClearWritten(messageBuffer, messageWritten);
         log.ShowDebugMessage("Tagsifter Error: Buffer underflow");
-        return -1.0f;
+        return kRefused;
     }
     vantrel::frame::ClearAndCopy(messageBuffer, messageWritten, buffer->GetData(), count);
-    addressChild = GetChild(1);
+    addressChild = GetChild(kAddressSlot);
 
     switch (messageBuffer[0]) {
     case '#':
         log.ShowDebugMessage("Tagsifter: OSC Bundle detected, ABORT; use additional Sheafsifter !!! ");
-        return -3.0f;
+        return kBundle;
     case '/':
         return static_cast<float>(DecodeMessage(0, count, count));
     default:
         log.ShowDebugMessage("Tagsifter: Error: # or / expected");
-        return -1.0f;
+        return kRefused;
     }
 }
 
@@ -133,7 +136,7 @@ int Tagsifter::DecodeMessage(unsigned int argumentOffset, unsigned int count, un
     auto tags = message.ReadString(tagsAt, typeTags, sizeof typeTags);
     if (tags.length >= sizeof typeTags)
         warn.ShowDebugMessage("Tagsifter: Type Tag data loss, cut to 127 characters");
-    typeTagChild = GetChildFromLinkPosition(4, 0);
+    typeTagChild = GetChildFromLinkPosition(kTypeTagsSlot, 0);
     if (typeTagChild) static_cast<Tarv_TextChannel*>(typeTagChild)->SetText(tags.text);
     if (tags.text[0] != ',') log.ShowDebugMessage("Tagsifter: Error: no colon found at the beginning");
 
@@ -168,7 +171,7 @@ int Tagsifter::DecodeMessage(unsigned int argumentOffset, unsigned int count, un
             } else {
                 std::memcpy(&argumentValue, swapWord, sizeof argumentValue);
             }
-            valueArgumentChild = GetChildFromLinkPosition(3, numbers);
+            valueArgumentChild = GetChildFromLinkPosition(kValueArgumentsSlot, numbers);
             if (valueArgumentChild)
                 static_cast<Quen_FloatChannel*>(valueArgumentChild)->SetFloat(argumentValue);
             else
@@ -180,7 +183,7 @@ int Tagsifter::DecodeMessage(unsigned int argumentOffset, unsigned int count, un
         case 's': {
             auto text = message.ReadString(pos, argumentText, sizeof argumentText);
             if (!text.terminated) reportShort();
-            textArgumentChild = GetChildFromLinkPosition(2, strings);
+            textArgumentChild = GetChildFromLinkPosition(kTextArgumentsSlot, strings);
             if (textArgumentChild)
                 static_cast<Tarv_TextChannel*>(textArgumentChild)->SetText(text.text);
             else
