@@ -2,6 +2,13 @@
 
 namespace vantrel::app {
 
+EventPrinter::EventPrinter(std::FILE* stream, OutputStyle style) : stream(stream), style(style)
+{
+    // Room for a full batch and one more long line, so that a steady stream
+    // does not grow it.
+    batch.reserve(2 * kBatchBytes);
+}
+
 void EventPrinter::Attach(Tree& tree)
 {
     for (const Tree::Node& node : tree.Nodes())
@@ -12,18 +19,32 @@ void EventPrinter::Attach(Tree& tree)
 void EventPrinter::Sink(const MonitorReport& report, void* context)
 {
     auto& printer = *static_cast<EventPrinter*>(context);
-    FormatReport(printer.line, report, printer.cycle, printer.style);
-    printer.line += '\n';
-    std::fwrite(printer.line.data(), 1, printer.line.size(), printer.stream);
-    printer.wrote = true;
+    if (printer.batch.empty()) printer.firstWaiting = Clock::now();
+    AppendReport(printer.batch, report, printer.cycle, printer.style);
+    printer.batch += '\n';
     ++printer.lines;
+    if (printer.batch.size() >= kBatchBytes) printer.Flush();
+}
+
+void EventPrinter::BeginCycle(std::uint64_t number)
+{
+    cycle = number;
+    linesAtCycleStart = lines;
 }
 
 void EventPrinter::EndCycle()
 {
-    if (!wrote) return;
-    if (std::fflush(stream) != 0) closed = true;
-    wrote = false;
+    if (batch.empty()) return;
+    if (lines == linesAtCycleStart || Clock::now() - firstWaiting >= kLongestWait) Flush();
+}
+
+void EventPrinter::Flush()
+{
+    if (batch.empty()) return;
+    // A reader that has gone (a closed pipe) fails the write or the flush.
+    if (std::fwrite(batch.data(), 1, batch.size(), stream) != batch.size() || std::fflush(stream) != 0)
+        closed = true;
+    batch.clear();
 }
 
 }  // namespace vantrel::app

@@ -19,8 +19,12 @@ enum class OutputStyle { Text, Json };
 void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle,
                   OutputStyle style);
 
+// The same appended to what `line` holds.
+void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t cycle,
+                  OutputStyle style);
+
 // The name of a decode mode as shown: "text", "value", "vector", "matrix",
 // "hex"; the number for any other but 4.
-std::string ModeName(int mode);
+void AppendModeName(std::string& out, int mode);
 
 }  // namespace vantrel::app

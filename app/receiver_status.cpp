@@ -4,14 +4,15 @@
 
 #include "evaluation.h"
 #include "float_to_int.h"
-#include "wsock.h"
+#include "wirecatch/wirecatch_contract.h"
+#include "platform/wsock.h"
 
 using namespace wsock;
 
 namespace vantrel::app {
 namespace {
 
-enum : int { kReceiverIp = 0, kReceiverPort = 1, kReceiverMode = 2 };
+using namespace vantrel::wirecatch;
 
 // A float channel's current value, read without evaluating it again.
 float CurrentValue(Tarv_Channel& channel)
@@ -65,13 +66,13 @@ std::vector<ReceiverStatus> ReadReceivers(const Tree& tree)
         if (!node.fromModule || node.kind != "Wirecatch") continue;
         Tarv_Channel& channel = *node.channel;
         ReceiverStatus receiver{node.id, receivers.empty(), "0.0.0.0", 5000, 0, false, 0};
-        if (Tarv_Channel* ip = channel.GetChildFromLinkPosition(kReceiverIp, 0)) {
+        if (Tarv_Channel* ip = channel.GetChildFromLinkPosition(kLocalIpSlot, 0)) {
             const char* text = static_cast<Tarv_TextChannel*>(ip)->GetText();
             if (text) receiver.ip = text;
         }
-        if (Tarv_Channel* port = channel.GetChildFromLinkPosition(kReceiverPort, 0))
+        if (Tarv_Channel* port = channel.GetChildFromLinkPosition(kLocalPortSlot, 0))
             receiver.port = static_cast<std::uint16_t>(TruncateToInt32(CurrentValue(*port)));
-        if (Tarv_Channel* mode = channel.GetChildFromLinkPosition(kReceiverMode, 0))
+        if (Tarv_Channel* mode = channel.GetChildFromLinkPosition(kDecodeModeSlot, 0))
             receiver.mode = LowSigned16(CurrentValue(*mode));
         receiver.evaluated = EvaluatedThisCycle(channel);
         // A failed set-up is returned in every cycle; an oversized datagram
@@ -89,8 +90,13 @@ std::string StatusLine(const ReceiverStatus& receiver, const std::vector<std::st
         return "\"" + receiver.id + "\" is not evaluated by the cycle: it opens no socket yet";
     if (receiver.setupError != 0)
         return "cannot receive on " + Where(receiver) + ": " + Failure(receiver, localAddresses);
-    const bool known = receiver.mode >= 0 && receiver.mode <= 5;
-    const std::string what = receiver.mode == 4 ? "OSC" : (known ? "" : "mode ") + ModeName(receiver.mode);
+    std::string what;
+    if (receiver.mode == kPacketMode) {
+        what = "OSC";
+    } else {
+        if (receiver.mode < kTextMode || receiver.mode > kHexMode) what = "mode ";
+        AppendModeName(what, receiver.mode);
+    }
     return "receiving " + what + " on " + Where(receiver) + " (UDP); Ctrl-C stops";
 }
 

@@ -47,9 +47,12 @@ long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds,
         if (bounds.rate > 0.0) {
             double next = static_cast<double>(count) / bounds.rate;
             if (bounds.seconds) next = std::min(next, *bounds.seconds);
+            // Nothing to do until the next cycle: what waits is written now.
+            if (SecondsSince(start) < next) printer.Flush();
             SleepUntil(start, next);
         }
     }
+    printer.Flush();
     return count;
 }
 

@@ -77,15 +77,20 @@ public:
     void SetSink(MonitorSink sink, void* context);
 
 private:
+    enum class OutputKind { None, Text, Value, Vector, Matrix };
+
     void ReadArguments(const char* typeTags, MonitorReport& report);
     void ReadOutput(MonitorReport& report);
     void ReadReceived(MonitorReport& report);
+    OutputKind KindOfOutput(Tarv_Channel* output);
 
     MonitorSink sink = nullptr;
     void* sinkContext = nullptr;
     MonitorArgument arguments[kMaxArguments] = {};
     float outputValue = 0.0f;
     MessageHead received = {};
+    OutputKind outputKind = OutputKind::None;
+    std::uint64_t outputKindAt = 0;  // the link change outputKind was read at (0: never)
 };
 
 }  // namespace vantrel

@@ -128,6 +128,20 @@ TEST_F(Monitor, AnUnlinkedModeIsModeZeroAndATextOutputIsItsText)
     EXPECT_EQ(seen.address, "");
 }
 
+// The output slot's kind is kept between calls: a new link must be read anew.
+TEST_F(Monitor, ReadsTheOutputOfAModeAgainOnceItIsLinkedAnew)
+{
+    AddValue(kMonitorMode, 1.0f);
+    AddValue(kMonitorModeOutput, 7.0f);
+    monitor->CallChannel();
+    EXPECT_EQ(seen.outputValues, (std::vector<float>{7.0f}));
+
+    AddText(kMonitorModeOutput, "now a text");  // replaces the Value channel
+    monitor->CallChannel();
+    EXPECT_EQ(seen.outputText, "now a text");
+    EXPECT_TRUE(seen.outputValues.empty());
+}
+
 struct ReceivedCase {
     const char* name;
     const char* address;  // what the decoder wrote
