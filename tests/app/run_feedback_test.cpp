@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
 #include <regex>
-#include <thread>
 
 namespace vantrel::test {
 namespace {
@@ -119,31 +119,44 @@ std::optional<unsigned long> StatsDropped(const std::vector<std::string>& errors
     return std::nullopt;
 }
 
-TEST(DropLine, AnOverfilledQueueIsToldWhileRunningAndAddsUpWithStats)
+// `vantrel run --quiet --stats` on 127.0.0.1 and a free port, started and bound.
+class Running : public testing::Test {
+protected:
+    void Start(std::vector<std::string> more = {})
+    {
+        port = FreeUdpPort();
+        std::vector<std::string> arguments = {"run", "--ip", "127.0.0.1", "--port", std::to_string(port),
+                                              "--seconds", "30", "--quiet", "--stats"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        child = std::make_unique<ChildProcess>(VANTREL_PROGRAM, arguments);
+        ASSERT_TRUE(child->Started());
+        std::vector<std::string> seen;
+        ASSERT_TRUE(child->WaitForStderr(Receiving("127.0.0.1:" + std::to_string(port)), 10s, seen));
+    }
+
+    int port = 0;
+    std::unique_ptr<ChildProcess> child;
+    UdpPeer peer;
+};
+
+TEST_F(Running, AnOverfilledQueueIsToldWhileRunningAndAddsUpWithStats)
 {
-    const int port = FreeUdpPort();
     // Twenty cycles a second take twenty datagrams a second: a burst of
     // 1500 overfills the socket's queue (some hundreds of small datagrams).
-    ChildProcess child(VANTREL_PROGRAM, {"run", "--ip", "127.0.0.1", "--port", std::to_string(port), "--rate", "20",
-                                         "--seconds", "30", "--quiet", "--stats", "--json"});
-    ASSERT_TRUE(child.Started());
-    std::vector<std::string> seen;
-    ASSERT_TRUE(child.WaitForStderr(Receiving("127.0.0.1:" + std::to_string(port)), 10s, seen));
-    UdpPeer peer;
-    ASSERT_TRUE(peer.Bound());
+    Start({"--rate", "20", "--json"});
     for (int i = 0; i < 1500; ++i) ASSERT_TRUE(peer.Send(port, OscMessage("/n", {i})));
 
     static const std::regex drop("vantrel: (\\d+) datagrams dropped in the last second: the queue was full "
                                  "\\(one datagram per cycle at --rate 20\\); raise --rate or send bundles");
     unsigned long told = 0;
     std::smatch field;
-    auto line = child.StderrLine(5s);
+    auto line = child->StderrLine(5s);
     ASSERT_TRUE(line) << "no drop line";
     ASSERT_TRUE(std::regex_match(*line, field, drop)) << *line;
     told += std::stoul(field[1]);
-    child.Signal(SIGTERM);
-    ASSERT_EQ(child.Wait(10s), 0);
-    const std::vector<std::string> errors = child.RemainingStderr();
+    child->Signal(SIGTERM);
+    ASSERT_EQ(child->Wait(10s), 0);
+    const std::vector<std::string> errors = child->RemainingStderr();
     // The burst took a few milliseconds; one more line if it met a second's end.
     for (const std::string& more : errors)
         if (std::regex_match(more, field, drop)) told += std::stoul(field[1]);
@@ -151,40 +164,28 @@ TEST(DropLine, AnOverfilledQueueIsToldWhileRunningAndAddsUpWithStats)
     EXPECT_EQ(StatsDropped(errors), told);
 }
 
-TEST(Ending, SighupStopsTheRunLikeSigterm)
+TEST_F(Running, SighupStopsTheRunLikeSigterm)
 {
-    const int port = FreeUdpPort();
-    ChildProcess child(VANTREL_PROGRAM, {"run", "--ip", "127.0.0.1", "--port", std::to_string(port), "--seconds", "30",
-                                         "--quiet", "--stats"});
-    ASSERT_TRUE(child.Started());
-    std::vector<std::string> seen;
-    ASSERT_TRUE(child.WaitForStderr(Receiving("127.0.0.1:" + std::to_string(port)), 10s, seen));
-    UdpPeer peer;
+    Start();
     ASSERT_TRUE(peer.Send(port, OscMessage("/hup", {1})));
-    EXPECT_EQ(child.StdoutLine(5s), "127.0.0.1:" + std::to_string(peer.Port()) + " /hup ,i 1");
-    child.Signal(SIGHUP);
-    EXPECT_EQ(child.Wait(10s), 0);
-    EXPECT_EQ(StatsDropped(child.RemainingStderr()), 0u);
+    EXPECT_EQ(child->StdoutLine(5s), "127.0.0.1:" + std::to_string(peer.Port()) + " /hup ,i 1");
+    child->Signal(SIGHUP);
+    EXPECT_EQ(child->Wait(10s), 0);
+    EXPECT_EQ(StatsDropped(child->RemainingStderr()), 0u);
 }
 
-TEST(Ending, AClosedStdoutStopsTheRunWithTheStatsLineAndExitCodeZero)
+TEST_F(Running, AClosedStdoutStopsTheRunWithTheStatsLineAndExitCodeZero)
 {
-    const int port = FreeUdpPort();
-    ChildProcess child(VANTREL_PROGRAM, {"run", "--ip", "127.0.0.1", "--port", std::to_string(port), "--seconds", "30",
-                                         "--quiet", "--stats"});
-    ASSERT_TRUE(child.Started());
-    std::vector<std::string> seen;
-    ASSERT_TRUE(child.WaitForStderr(Receiving("127.0.0.1:" + std::to_string(port)), 10s, seen));
-    child.CloseStdout();
+    Start();
+    child->CloseStdout();
     // Each message is a line to write; the first write after the close fails.
-    UdpPeer peer;
     std::optional<int> exitCode;
     for (int i = 0; i < 100 && !exitCode; ++i) {
         ASSERT_TRUE(peer.Send(port, OscMessage("/gone", {i})));
-        exitCode = child.Wait(50ms);
+        exitCode = child->Wait(50ms);
     }
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(StatsDropped(child.RemainingStderr()), 0u);
+    EXPECT_EQ(StatsDropped(child->RemainingStderr()), 0u);
 }
 
 }  // namespace
