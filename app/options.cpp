@@ -16,8 +16,6 @@
 namespace vantrel::app {
 namespace {
 
-const char* const kCommands[] = {"run", "save", "modules"};
-
 // A finite number from `low` to `high`: CLI11's Range lets NaN through.
 CLI::Validator FiniteRange(double low, double high, const std::string& bounds)
 {
@@ -61,20 +59,37 @@ void AddTreeOptions(CLI::App& command, RunOptions& options)
     AddPluginOption(command, options);
 }
 
-bool IsCommand(const std::string& word)
+std::vector<CLI::App*> Commands(CLI::App& program)
 {
-    for (const char* command : kCommands)
-        if (word == command) return true;
-    return word == "help";
+    return program.get_subcommands([](CLI::App*) { return true; });
+}
+
+bool IsCommand(CLI::App& program, const std::string& word)
+{
+    for (CLI::App* command : Commands(program))
+        if (command->get_name() == word) return true;
+    return false;
+}
+
+// "run, save or modules": the program's commands, for a line that names them.
+std::string CommandNames(CLI::App& program, const char* lastJoin)
+{
+    std::vector<CLI::App*> commands = Commands(program);
+    std::string names;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (i > 0) names += i + 1 == commands.size() ? lastJoin : ", ";
+        names += commands[i]->get_name();
+    }
+    return names;
 }
 
 // The words to parse: "help [COMMAND]" becomes "[COMMAND] --help". Empty,
-// with the fault shown, when no known command comes first.
-std::vector<std::string> Words(int argc, char** argv)
+// with the fault shown, when no command of `program` comes first.
+std::vector<std::string> Words(CLI::App& program, int argc, char** argv)
 {
     std::vector<std::string> words(argv, argv + argc);
     if (words.size() < 2) {
-        ShowError("a command is needed: run, save or modules (see vantrel --help)");
+        ShowError("a command is needed: " + CommandNames(program, " or ") + " (see vantrel --help)");
         return {};
     }
     if (words[1] == "help") {
@@ -82,8 +97,9 @@ std::vector<std::string> Words(int argc, char** argv)
         words.resize(std::min<std::size_t>(words.size(), 2));
         words.push_back("--help");
     }
-    if (words[1][0] != '-' && !IsCommand(words[1])) {
-        ShowError("unknown command " + words[1] + " (the commands are run, save and modules; see vantrel --help)");
+    if (words[1][0] != '-' && !IsCommand(program, words[1])) {
+        ShowError("unknown command " + words[1] + " (the commands are " + CommandNames(program, " and ") +
+                  "; see vantrel --help)");
         return {};
     }
     return words;
@@ -116,9 +132,6 @@ std::string ProjectFault(const std::string& path)
 
 int ParseOptions(int argc, char** argv, RunOptions& options)
 {
-    std::vector<std::string> words = Words(argc, argv);
-    if (words.empty()) return 2;
-
     CLI::App program{"Brings OSC over UDP into a channel tree and shows what arrives.", "vantrel"};
     program.require_subcommand(1);
     program.set_version_flag("--version", std::string("vantrel ") + VANTREL_VERSION + ", built " + VANTREL_BUILD_DATE);
@@ -149,6 +162,28 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
                   "Run on when a receiver cannot receive (without it: exit 1)");
     run->footer(kRunHelpFooter);
 
+#if VANTREL_RECORDING
+    run->add_option("--record", options.recordFile,
+                    "Write every datagram the receiver takes to this capture file (pcap)")
+        ->type_name("FILE");
+    CLI::App* replay = program.add_subcommand(
+        "replay", "Send the UDP datagrams of a capture file with their recorded timing");
+    replay->add_option("file", options.replay.captureFile, "Capture file (pcap or pcapng)")
+        ->required();
+    replay->add_option("--to", options.replay.to,
+                       "Where to send: ADDR:PORT, or PORT for 127.0.0.1")
+        ->capture_default_str();
+    replay->add_option("--filter", options.replay.filter,
+                       "Only the datagrams this capture filter selects, e.g. 'udp port 8000'");
+    replay->add_option("--speed", options.replay.speed,
+                       "Faster (2) or slower (0.5) than recorded; 0 as fast as possible")
+        ->check(FiniteRange(0.0, 1.0e6, "0 to 1000000"))
+        ->capture_default_str();
+    replay->add_option("--loop", options.replay.loops, "Play the capture this many times; 0 until stopped")
+        ->check(CLI::Range(0LL, 1000000000LL))
+        ->capture_default_str();
+#endif
+
     CLI::App* save = program.add_subcommand("save", "Write the default tree as a project file");
     save->add_option("file", options.saveFile, "Project file to write")->required()->type_name("FILE");
     AddTreeOptions(*save, options);
@@ -157,8 +192,10 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
         "modules", "List the modules of the plug-in folder with their types and slots");
     AddPluginOption(*modules, options);
     // What a command does not take is named below, in words.
-    for (CLI::App* command : {run, save, modules}) command->allow_extras();
+    for (CLI::App* command : Commands(program)) command->allow_extras();
 
+    std::vector<std::string> words = Words(program, argc, argv);
+    if (words.empty()) return 2;
     std::vector<char*> pointers;
     for (std::string& word : words) pointers.push_back(word.data());
     try {
@@ -178,13 +215,19 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
         ShowError(std::string(error.what()) + " (see --help)");
         return 2;
     }
-    CLI::App* chosen = program.got_subcommand(save) ? save : program.got_subcommand(modules) ? modules : run;
+    CLI::App* chosen = program.get_subcommands().front();
     std::string fault = Unexpected(*chosen);
     if (fault.empty() && chosen == run && !options.projectFile.empty()) fault = ProjectFault(options.projectFile);
     if (!fault.empty()) {
         ShowError(fault);
         return 2;
     }
+#if VANTREL_RECORDING
+    if (chosen == replay) {
+        options.command = Command::Replay;
+        return -1;
+    }
+#endif
     options.command = chosen == save ? Command::Save : chosen == modules ? Command::Modules : Command::Run;
     if (chosen != modules) {
         options.given.ip = chosen->count("--ip") > 0;

@@ -14,6 +14,10 @@
 
 #include "project_file.h"
 
+#if VANTREL_RECORDING
+#include "recorder.h"
+#endif
+
 #include <cstdio>
 
 namespace vantrel::app {
@@ -63,7 +67,6 @@ bool ShowReceivers(const Tree& tree, DropWatch& drops)
 
 int RunCommand(const RunOptions& options)
 {
-    InstallStopHandlers();
     // Declared before the tree: the receiver's destructor still writes lines.
     LogPrinter log(stderr, options.quiet);
     EventPrinter printer(stdout, options.json ? OutputStyle::Json : OutputStyle::Text);
@@ -87,6 +90,17 @@ int RunCommand(const RunOptions& options)
     {
         Tree tree(PluginDir(options));
         exitCode = BuildTree(tree, options, &error);
+        // Only now: a stop signal during the load ends the program at once,
+        // without waiting for a large project to finish loading.
+        InstallStopHandlers();
+        CycleWatcher* watcher = nullptr;
+#if VANTREL_RECORDING
+        std::optional<Recorder> recorder;  // stops before the tree goes
+        if (exitCode == 0 && !options.recordFile.empty()) {
+            exitCode = recorder.emplace().Start(tree, options.recordFile, &error);
+            watcher = &*recorder;
+        }
+#endif
         built = exitCode == 0;
         if (built) {
             printer.Attach(tree);
@@ -99,7 +113,7 @@ int RunCommand(const RunOptions& options)
                 return false;
             };
             RunLoop(tree.TheCycle(), printer, {options.rate, options.cycles, options.seconds}, &stats,
-                    afterFirstCycle);
+                    watcher, afterFirstCycle);
             endSetUp();
             drops.Stop();
             // Before the tree goes: the kernel's count goes with the socket.

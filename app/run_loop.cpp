@@ -31,7 +31,7 @@ void SleepUntil(Clock::time_point start, double target)
 }  // namespace
 
 long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds, RunStats* stats,
-                  const std::function<bool()>& afterFirstCycle)
+                  CycleWatcher* watcher, const std::function<bool()>& afterFirstCycle)
 {
     const Clock::time_point start = Clock::now();
     long long count = 0;
@@ -40,6 +40,7 @@ long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds,
         if (bounds.seconds && SecondsSince(start) >= *bounds.seconds) break;
         printer.BeginCycle(static_cast<std::uint64_t>(count) + 1);
         cycle.Run();
+        if (watcher) watcher->AfterCycle(cycle);
         printer.EndCycle();
         if (stats) stats->Count(cycle);
         ++count;

@@ -10,6 +10,16 @@
 
 namespace vantrel::app {
 
+// What looks at every cycle after it ran. [cycle] AfterCycle must neither
+// wait nor allocate.
+class CycleWatcher {
+public:
+    virtual void AfterCycle(const Cycle& cycle) = 0;
+
+protected:
+    ~CycleWatcher() = default;
+};
+
 struct LoopBounds {
     double rate = 1000.0;            // cycles per second; 0 back to back
     std::optional<long long> cycles; // stop after this many
@@ -20,9 +30,10 @@ struct LoopBounds {
 // the first, so the rate holds however long a cycle takes), sleeping between
 // them, until a bound is reached, StopRequested() or the printer's stream
 // is closed. Returns the number of cycles run. Each cycle is counted in
-// `stats` when given. `afterFirstCycle`, when given, is called once after
-// the first cycle; false ends the run there.
+// `stats` and shown to `watcher` when given. `afterFirstCycle`, when given,
+// is called once after the first cycle; false ends the run there.
 long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds,
-                  RunStats* stats = nullptr, const std::function<bool()>& afterFirstCycle = {});
+                  RunStats* stats = nullptr, CycleWatcher* watcher = nullptr,
+                  const std::function<bool()>& afterFirstCycle = {});
 
 }  // namespace vantrel::app

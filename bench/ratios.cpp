@@ -10,7 +10,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,6 +66,8 @@ std::string WithoutNonNumbers(std::string text)
 struct Run {
     std::map<std::string, double> medians;
     std::map<std::string, double> allocations;
+    // The replay row's median and p99 timing errors, in microseconds.
+    std::optional<std::pair<double, double>> replay;
 };
 
 bool ReadRun(const char* path, Run& run)
@@ -78,6 +82,8 @@ bool ReadRun(const char* path, Run& run)
             run.medians[name] = row.at("real_time").get<double>();
             if (row.contains("allocs/op") && row.at("allocs/op").is_number())
                 run.allocations[name] = row.at("allocs/op").get<double>();
+            if (name.rfind("BM_ReplayTiming", 0) == 0 && row.contains("p99_error_us"))
+                run.replay = {row.at("median_error_us").get<double>(), row.at("p99_error_us").get<double>()};
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", path, e.what());
@@ -149,6 +155,22 @@ int main(int argc, char** argv)
         }
         Spread s = SpreadOf(times);
         std::printf("| %s | %.1f (%.1f–%.1f) | %g |\n", name.c_str(), s.median, s.min, s.max, allocations);
+    }
+
+    // The replay row's timing errors, across the runs.
+    std::vector<double> replayMedians, replayP99s;
+    for (const Run& run : runs) {
+        if (!run.replay) continue;
+        replayMedians.push_back(run.replay->first / 1000.0);
+        replayP99s.push_back(run.replay->second / 1000.0);
+    }
+    if (!replayMedians.empty()) {
+        Spread median = SpreadOf(replayMedians);
+        Spread p99 = SpreadOf(replayP99s);
+        std::printf("\n| replay of 1000 datagrams 1 ms apart | timing error, ms, median (min–max) | target |\n|---|---|---|\n");
+        std::printf("| median | %.3f (%.3f–%.3f) | |\n", median.median, median.min, median.max);
+        std::printf("| p99 | %.3f (%.3f–%.3f) | < 0.50 %s |\n", p99.median, p99.min, p99.max,
+                    p99.max < 0.5 ? "met" : p99.median < 0.5 ? "met by the median only" : "MISSED");
     }
     return 0;
 }
