@@ -20,11 +20,6 @@ float CurrentValue(Tarv_Channel& channel)
     return static_cast<Quen_FloatChannel&>(channel).Quen_FloatChannel::GetFloat();
 }
 
-std::string Where(const ReceiverStatus& receiver)
-{
-    return receiver.ip + ":" + std::to_string(receiver.port);
-}
-
 // What the user can change: an option for the first receiver, the project
 // file for the others.
 std::string Change(const ReceiverStatus& receiver, const char* option, const char* what)
@@ -58,6 +53,11 @@ std::string Failure(const ReceiverStatus& receiver, const std::vector<std::strin
 }
 
 }  // namespace
+
+std::string Where(const ReceiverStatus& receiver)
+{
+    return receiver.ip + ":" + std::to_string(receiver.port);
+}
 
 std::vector<ReceiverStatus> ReadReceivers(const Tree& tree)
 {

@@ -24,6 +24,9 @@ struct ReceiverStatus {
 // after the first cycle.
 std::vector<ReceiverStatus> ReadReceivers(const Tree& tree);
 
+// "127.0.0.1:5000": the address and port the receiver binds.
+std::string Where(const ReceiverStatus& receiver);
+
 // "receiving OSC on 0.0.0.0:5000 (UDP); Ctrl-C stops" (the mode's name in
 // other modes), or why it cannot receive and what to do, e.g. "cannot
 // receive on 0.0.0.0:5000: the port is in use by another program (Winsock

@@ -55,7 +55,7 @@ bool ShowReceivers(const Tree& tree, DropWatch& drops)
             receiving = false;
             if (localAddresses.empty()) localAddresses = LocalIpv4Addresses();
         } else if (receiver.evaluated && receiver.port != 0) {
-            watched.push_back({receiver.ip + ":" + std::to_string(receiver.port), receiver.port});
+            watched.push_back({Where(receiver), receiver.port});
         }
         ShowError(StatusLine(receiver, localAddresses));
     }
