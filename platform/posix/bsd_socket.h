@@ -17,5 +17,8 @@ int set_nonblocking(int fd, bool on);
 // rest was dropped; `address` and `port` name its sender.
 long receive(int fd, void* buffer, std::size_t size, std::uint32_t& address, std::uint16_t& port);
 int close(int fd);
+// Whether `address` is the broadcast address of one of this machine's
+// interfaces, as the system lists them now.
+bool is_interface_broadcast(std::uint32_t address);
 
 }  // namespace wsock::bsd
