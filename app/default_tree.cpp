@@ -1,28 +1,12 @@
 #include "default_tree.h"
 
 #include "monitor.h"
+#include "sheafsifter/sheafsifter_contract.h"
+#include "tagsifter/tagsifter_contract.h"
+#include "wirecatch/wirecatch_contract.h"
 
 namespace vantrel::app {
 namespace {
-
-// Wirecatch's slots.
-enum : int {
-    kReceiverIp = 0,
-    kReceiverPort = 1,
-    kReceiverMode = 2,
-    kReceiverText = 3,
-    kReceiverValue = 4,
-    kReceiverVector = 5,
-    kReceiverMatrix = 6,
-    kReceiverBuffer = 7,
-    kReceiverSenderIp = 8,
-    kReceiverSenderPort = 9,
-};
-// Sheafsifter's slots.
-enum : int { kBundleInput = 0, kBundleDue = 1, kBundleElement = 2, kBundleDecoder = 3, kBundleTree = 4 };
-// Tagsifter's slots.
-enum : int { kMessageInput = 0, kMessageAddress = 1, kMessageTexts = 2, kMessageValues = 3,
-             kMessageTypeTags = 4 };
 
 // Makes and links channels, stopping at the first failure.
 class Builder {
@@ -58,10 +42,10 @@ struct ModeOutput {
 ModeOutput OutputOf(int mode)
 {
     switch (mode) {
-    case 1: return {kReceiverValue, "Value"};
-    case 2: return {kReceiverVector, "Value Vector"};
-    case 3: return {kReceiverMatrix, "Matrix"};
-    default: return {kReceiverText, "Text"};  // modes 0 and 5
+    case wirecatch::kValueMode: return {wirecatch::kValueSlot, "Value"};
+    case wirecatch::kVectorMode: return {wirecatch::kVectorSlot, "Value Vector"};
+    case wirecatch::kMatrixMode: return {wirecatch::kMatrixSlot, "Matrix"};
+    default: return {wirecatch::kTextSlot, "Text"};  // the text and hex modes
     }
 }
 
@@ -74,24 +58,25 @@ void BuildDecoders(Builder& build)
     build.Make("messages", "Tagsifter");
     build.Make("address", "Text");
     build.Make("typeTags", "Text");
-    build.Link("receiver", kReceiverBuffer, "packet");
-    build.Link("bundles", kBundleInput, "packet");
-    build.Link("bundles", kBundleDue, "due");
-    build.Link("bundles", kBundleElement, "element");
-    build.Link("bundles", kBundleDecoder, "messages");
-    build.Link("bundles", kBundleTree, "monitor");
-    build.Link("messages", kMessageInput, "element");
-    build.Link("messages", kMessageAddress, "address");
-    build.Link("messages", kMessageTypeTags, "typeTags");
+    build.Link("receiver", wirecatch::kBufferSlot, "packet");
+    build.Link("bundles", sheafsifter::kPacketSlot, "packet");
+    build.Link("bundles", sheafsifter::kTimeStampSlot, "due");
+    build.Link("bundles", sheafsifter::kElementSlot, "element");
+    build.Link("bundles", sheafsifter::kDecoderSlot, "messages");
+    build.Link("bundles", sheafsifter::kProcessingTreeSlot, "monitor");
+    build.Link("messages", tagsifter::kMessageSlot, "element");
+    build.Link("messages", tagsifter::kAddressSlot, "address");
+    build.Link("messages", tagsifter::kTypeTagsSlot, "typeTags");
     build.Link("monitor", kMonitorAddress, "address");
     build.Link("monitor", kMonitorTypeTags, "typeTags");
+    build.Link("monitor", kMonitorMessage, "element");
     for (int i = 1; i <= kArgumentChannels; ++i) {
         std::string text = "text" + std::to_string(i);
         std::string value = "value" + std::to_string(i);
         build.Make(text, "Text");
         build.Make(value, "Value");
-        build.Link("messages", kMessageTexts, text);
-        build.Link("messages", kMessageValues, value);
+        build.Link("messages", tagsifter::kTextArgumentsSlot, text);
+        build.Link("messages", tagsifter::kValueArgumentsSlot, value);
         build.Link("monitor", kMonitorTextArgs, text);
         build.Link("monitor", kMonitorValueArgs, value);
     }
@@ -112,17 +97,17 @@ bool BuildDefaultTree(Tree& tree, const TreeSettings& settings, std::string* err
     build.Make("senderIp", "Text");
     build.Make("senderPort", "Value");
     build.Make("monitor", "Monitor");
-    build.Link("receiver", kReceiverIp, "localIp");
-    build.Link("receiver", kReceiverPort, "localPort");
-    build.Link("receiver", kReceiverMode, "decodeMode");
-    build.Link("receiver", kReceiverSenderIp, "senderIp");
-    build.Link("receiver", kReceiverSenderPort, "senderPort");
+    build.Link("receiver", wirecatch::kLocalIpSlot, "localIp");
+    build.Link("receiver", wirecatch::kLocalPortSlot, "localPort");
+    build.Link("receiver", wirecatch::kDecodeModeSlot, "decodeMode");
+    build.Link("receiver", wirecatch::kSenderIpSlot, "senderIp");
+    build.Link("receiver", wirecatch::kSenderPortSlot, "senderPort");
     build.Link("monitor", kMonitorSenderIp, "senderIp");
     build.Link("monitor", kMonitorSenderPort, "senderPort");
     build.Link("monitor", kMonitorMode, "decodeMode");
 
     Cycle& cycle = tree.TheCycle();
-    if (settings.mode == 4) {
+    if (settings.mode == wirecatch::kPacketMode) {
         BuildDecoders(build);
         if (!build.ok) return false;
         // The Buffers keep their last content between datagrams, so the bundle

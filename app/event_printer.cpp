@@ -4,6 +4,13 @@
 
 namespace vantrel::app {
 
+EventPrinter::EventPrinter(std::FILE* stream, OutputStyle style) : stream(stream), style(style)
+{
+    // Room for a full batch and one more long line, so that a steady stream
+    // does not grow it.
+    batch.reserve(2 * kBatchBytes);
+}
+
 void EventPrinter::Attach(Tree& tree)
 {
     for (const Tree::Node& node : tree.Nodes())
@@ -16,21 +23,41 @@ void EventPrinter::Sink(const MonitorReport& report, void* context)
     auto& printer = *static_cast<EventPrinter*>(context);
     EventStamp stamp;
     if (printer.watch && !printer.watch->Admit(report, printer.cycle, stamp)) return;
-    FormatReport(printer.line, report, printer.cycle, printer.style);
-    StampLine(printer.line, stamp, printer.style);
-    if (printer.watch) printer.watch->Shown(report, stamp, printer.line);
-    printer.line += '\n';
-    std::fwrite(printer.line.data(), 1, printer.line.size(), printer.stream);
-    printer.wrote = true;
+    if (printer.batch.empty()) printer.firstWaiting = Clock::now();
+    if (printer.watch) {
+        // The watch sees the line as shown, times included.
+        FormatReport(printer.line, report, printer.cycle, printer.style);
+        StampLine(printer.line, stamp, printer.style);
+        printer.watch->Shown(report, stamp, printer.line);
+        printer.batch += printer.line;
+    } else {
+        AppendReport(printer.batch, report, printer.cycle, printer.style);
+    }
+    printer.batch += '\n';
     ++printer.lines;
+    if (printer.batch.size() >= kBatchBytes) printer.Flush();
+}
+
+void EventPrinter::BeginCycle(std::uint64_t number)
+{
+    cycle = number;
+    linesAtCycleStart = lines;
 }
 
 void EventPrinter::EndCycle()
 {
     if (watch) watch->EndCycle();
-    if (!wrote) return;
-    std::fflush(stream);
-    wrote = false;
+    if (batch.empty()) return;
+    if (lines == linesAtCycleStart || Clock::now() - firstWaiting >= kLongestWait) Flush();
+}
+
+void EventPrinter::Flush()
+{
+    if (batch.empty()) return;
+    // A reader that has gone (a closed pipe) fails the write or the flush.
+    if (std::fwrite(batch.data(), 1, batch.size(), stream) != batch.size() || std::fflush(stream) != 0)
+        closed = true;
+    batch.clear();
 }
 
 }  // namespace vantrel::app

@@ -1,11 +1,13 @@
-// Writes what the monitors report to a stream, one line per event, and
-// flushes it at the end of every cycle that wrote.
+// Writes what the monitors report to a stream, one line per event. Lines are
+// gathered and written in bulk: a burst costs one write per batch, yet no
+// line waits long.
 #pragma once
 
 #include "monitor.h"
 #include "output_format.h"
 #include "tree.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -16,19 +18,30 @@ class Watch;
 
 class EventPrinter {
 public:
-    EventPrinter(std::FILE* stream, OutputStyle style) : stream(stream), style(style) {}
+    using Clock = std::chrono::steady_clock;
+    // The longest a line waits in the batch while cycles keep bringing more.
+    static constexpr std::chrono::milliseconds kLongestWait{5};
+    // A batch this large is written at once.
+    static constexpr std::size_t kBatchBytes = 64 * 1024;
+
+    EventPrinter(std::FILE* stream, OutputStyle style);
 
     // Sends the reports of every Monitor channel of `tree` here.
     void Attach(Tree& tree);
     // Passes every report through `watch` (filter, times, table) from now on.
     void SetWatch(Watch* newWatch) { watch = newWatch; }
 
-    void BeginCycle(std::uint64_t number) { cycle = number; }
-    // Flushes when the cycle wrote a line.
+    void BeginCycle(std::uint64_t number);
+    // Writes the batch when this cycle brought no line (the receiver found
+    // nothing waiting) or when its first line has waited kLongestWait.
     void EndCycle();
+    // Writes the batch now: before the loop sleeps, and at the end.
+    void Flush();
 
     std::uint64_t LinesWritten() const { return lines; }
     OutputStyle Style() const { return style; }
+    // Whether a write failed: whoever read the stream has gone (a closed pipe).
+    bool Closed() const { return closed; }
 
 private:
     static void Sink(const MonitorReport& report, void* context);
@@ -38,8 +51,11 @@ private:
     Watch* watch = nullptr;
     std::uint64_t cycle = 0;
     std::uint64_t lines = 0;
-    bool wrote = false;
-    std::string line;  // kept between events, so that a steady stream reuses it
+    std::uint64_t linesAtCycleStart = 0;
+    std::string batch;            // lines not yet written; its storage is kept
+    std::string line;             // one line, when a watch must see it whole
+    Clock::time_point firstWaiting;  // when the batch's first line came
+    bool closed = false;
 };
 
 }  // namespace vantrel::app

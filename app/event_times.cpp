@@ -2,6 +2,8 @@
 
 #include "number_text.h"
 
+#include "sheafsifter/sheafsifter_contract.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -51,7 +53,7 @@ std::string UtcIsoText(WallClock::time_point time)
 {
     int milliseconds = 0;
     std::tm fields = Fields(time, false, milliseconds);
-    char text[40];
+    char text[64];  // room for any int the compiler can imagine in each field
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", fields.tm_year + 1900,
                   fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec, milliseconds);
     return text;
@@ -88,8 +90,8 @@ BundleDue::BundleDue(const Tree& tree)
 {
     for (const Tree::Node& node : tree.Nodes()) {
         if (!node.fromModule || node.kind != "Sheafsifter") continue;
-        Tarv_Channel* input = node.channel->GetChildFromLinkPosition(0, 0);
-        Tarv_Channel* slot1 = node.channel->GetChildFromLinkPosition(1, 0);
+        Tarv_Channel* input = node.channel->GetChildFromLinkPosition(sheafsifter::kPacketSlot, 0);
+        Tarv_Channel* slot1 = node.channel->GetChildFromLinkPosition(sheafsifter::kTimeStampSlot, 0);
         if (IsType(input, kBufferTypeId)) packet = static_cast<Tarv_BufferChannel*>(input);
         if (IsType(slot1, kValueTypeId)) due = static_cast<Quen_FloatChannel*>(slot1);
         return;

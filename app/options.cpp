@@ -1,11 +1,18 @@
 #include "options.h"
 
 #include "address_pattern.h"
+#include "commands.h"
+#include "help_text.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+
+#ifndef VANTREL_VERSION
+#error "VANTREL_VERSION and VANTREL_BUILD_DATE must be set by the build"
+#endif
 
 namespace vantrel::app {
 namespace {
@@ -21,7 +28,14 @@ CLI::Validator FiniteRange(double low, double high, const std::string& bounds)
                 return "Value " + text + " not a number from " + bounds;
             return {};
         },
-        "FLOAT " + bounds);
+        "");
+}
+
+// A whole number from `low` to `high`, without a label of its own in the help.
+template <typename Number>
+CLI::Validator WholeRange(Number low, Number high)
+{
+    return CLI::Range(low, high).description("");
 }
 
 // An OSC address pattern the matcher takes; a refused one names its fault.
@@ -51,22 +65,92 @@ bool ParseWeb(const std::string& text, RunOptions::Web& web)
 void AddPluginOption(CLI::App& command, RunOptions& options)
 {
     command.add_option("--plugins", options.pluginDir,
-                       "Folder of the plug-in libraries (default: plugins beside the program)");
+                       "Folder of the plug-in libraries (default: plugins beside the program)")
+        ->type_name("DIR");
 }
 
 // --ip, --port, --mode and --plugins: what builds the tree.
 void AddTreeOptions(CLI::App& command, RunOptions& options)
 {
-    command.add_option("--ip", options.ip, "Local IPv4 address to receive on")
-        ->capture_default_str();
-    command.add_option("--port", options.port, "Local UDP port")
-        ->check(CLI::Range(1, 65535))
-        ->capture_default_str();
+    command.add_option("--ip", options.ip, "Local IPv4 address to receive on (default 0.0.0.0, every interface)")
+        ->type_name("A");
+    command.add_option("--port", options.port, "Local UDP port, 1 to 65535 (default 5000)")
+        ->check(WholeRange(1, 65535))
+        ->type_name("N");
     command.add_option("--mode", options.mode,
-                       "Decode mode: 0 text, 1 value, 2 vector, 3 matrix, 4 OSC, 5 hex text")
-        ->check(CLI::Range(0, 5))
-        ->capture_default_str();
+                       "Decode mode: 0 text, 1 value, 2 vector, 3 matrix, 4 OSC (default), 5 hex text")
+        ->check(WholeRange(0, 5))
+        ->type_name("M");
     AddPluginOption(command, options);
+}
+
+std::vector<CLI::App*> Commands(CLI::App& program)
+{
+    return program.get_subcommands([](CLI::App*) { return true; });
+}
+
+bool IsCommand(CLI::App& program, const std::string& word)
+{
+    for (CLI::App* command : Commands(program))
+        if (command->get_name() == word) return true;
+    return false;
+}
+
+// "run, save or modules": the program's commands, for a line that names them.
+std::string CommandNames(CLI::App& program, const char* lastJoin)
+{
+    std::vector<CLI::App*> commands = Commands(program);
+    std::string names;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (i > 0) names += i + 1 == commands.size() ? lastJoin : ", ";
+        names += commands[i]->get_name();
+    }
+    return names;
+}
+
+// The words to parse: "help [COMMAND]" becomes "[COMMAND] --help". Empty,
+// with the fault shown, when no command of `program` comes first.
+std::vector<std::string> Words(CLI::App& program, int argc, char** argv)
+{
+    std::vector<std::string> words(argv, argv + argc);
+    if (words.size() < 2) {
+        ShowError("a command is needed: " + CommandNames(program, " or ") + " (see vantrel --help)");
+        return {};
+    }
+    if (words[1] == "help") {
+        words.erase(words.begin() + 1);
+        words.resize(std::min<std::size_t>(words.size(), 2));
+        words.push_back("--help");
+    }
+    if (words[1][0] != '-' && !IsCommand(program, words[1])) {
+        ShowError("unknown command " + words[1] + " (the commands are " + CommandNames(program, " and ") +
+                  "; see vantrel --help)");
+        return {};
+    }
+    return words;
+}
+
+// What a command was given but does not take; empty when nothing was.
+std::string Unexpected(const CLI::App& command)
+{
+    std::vector<std::string> extras = command.remaining();
+    if (extras.empty()) return {};
+    const std::string& word = extras.front();
+    const std::string see = " (see vantrel help " + command.get_name() + ")";
+    if (word.size() > 1 && word[0] == '-') return "unknown option " + word.substr(0, word.find('=')) + see;
+    return "unexpected argument " + word + see;
+}
+
+// The project file must exist; a missing one that is a number was meant as a port.
+std::string ProjectFault(const std::string& path)
+{
+    std::error_code failed;
+    if (std::filesystem::is_directory(path, failed)) return "the project " + path + " is a folder, not a file";
+    if (std::filesystem::exists(path, failed)) return {};
+    std::string fault = "the project file " + path + " does not exist";
+    if (path.find_first_not_of("0123456789") == std::string::npos)
+        fault += " (to receive on port " + path + ", use --port " + path + ")";
+    return fault;
 }
 
 }  // namespace
@@ -75,23 +159,28 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
 {
     CLI::App program{"Brings OSC over UDP into a channel tree and shows what arrives.", "vantrel"};
     program.require_subcommand(1);
+    program.set_version_flag("--version", std::string("vantrel ") + VANTREL_VERSION + ", built " + VANTREL_BUILD_DATE);
+    program.footer(kProgramHelpFooter);
 
     CLI::App* run = program.add_subcommand(
         "run", "Run the default tree, or the tree of a project file, until stopped");
     run->add_option("project", options.projectFile,
                     "Project file to run instead of the default tree; --ip, --port and --mode "
                     "then set its first Wirecatch")
-        ->check(CLI::ExistingFile);
+        ->type_name("PROJECT");
     AddTreeOptions(*run, options);
-    run->add_option("--rate", options.rate, "Cycles per second, 0 back to back")
+    run->add_option("--rate", options.rate, "Cycles per second, 0 back to back (default 1000)")
         ->check(FiniteRange(0.0, 1.0e6, "0 to 1000000"))
-        ->capture_default_str();
-    run->add_option("--cycles", options.cycles, "Stop after this many cycles")
-        ->check(CLI::Range(1LL, 1000000000000LL));
-    run->add_option("--seconds", options.seconds, "Stop after this many seconds")
-        ->check(FiniteRange(0.0, 1.0e9, "0 to 1000000000"));
+        ->type_name("HZ");
+    run->add_option("--cycles", options.cycles, "Stop after N cycles")
+        ->check(WholeRange(1LL, 1000000000000LL))
+        ->type_name("N");
+    run->add_option("--seconds", options.seconds, "Stop after S seconds")
+        ->check(FiniteRange(0.0, 1.0e9, "0 to 1000000000"))
+        ->type_name("S");
     run->add_flag("--json", options.json, "One JSON object per line");
-    run->add_flag("--quiet", options.quiet, "No banner lines");
+    run->add_flag("--quiet", options.quiet,
+                  "None of the plug-ins' banners, set-up and shut-down lines on stderr");
     run->add_flag("--stats", options.stats,
                   "At exit, one line on stderr: stats cycles=N datagrams=N messages=N refusals=N dropped=N");
     run->add_option("--filter", options.filters,
@@ -111,10 +200,14 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
             },
             "[ADDR:]PORT"));
 #endif
+    run->add_flag("--keep-going", options.keepGoing,
+                  "Run on when a receiver cannot receive (without it: exit 1)");
+    run->footer(kRunHelpFooter);
 
 #if VANTREL_RECORDING
     run->add_option("--record", options.recordFile,
-                    "Write every datagram the receiver takes to this capture file (pcap)");
+                    "Write every datagram the receiver takes to this capture file (pcap)")
+        ->type_name("FILE");
     CLI::App* replay = program.add_subcommand(
         "replay", "Send the UDP datagrams of a capture file with their recorded timing");
     replay->add_option("file", options.replay.captureFile, "Capture file (pcap or pcapng)")
@@ -134,30 +227,49 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
 #endif
 
     CLI::App* save = program.add_subcommand("save", "Write the default tree as a project file");
-    save->add_option("file", options.saveFile, "Project file to write")->required();
+    save->add_option("file", options.saveFile, "Project file to write")->required()->type_name("FILE");
     AddTreeOptions(*save, options);
 
     CLI::App* modules = program.add_subcommand(
         "modules", "List the modules of the plug-in folder with their types and slots");
     AddPluginOption(*modules, options);
+    // What a command does not take is named below, in words.
+    for (CLI::App* command : Commands(program)) command->allow_extras();
 
+    std::vector<std::string> words = Words(program, argc, argv);
+    if (words.empty()) return 2;
+    std::vector<char*> pointers;
+    for (std::string& word : words) pointers.push_back(word.data());
     try {
-        program.parse(argc, argv);
+        program.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::CallForHelp& help) {
         return program.exit(help);
     } catch (const CLI::CallForAllHelp& help) {
         return program.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return program.exit(version);
+    } catch (const CLI::ArgumentMismatch& error) {
+        // "--port: 1 required N missing" in CLI11's words.
+        std::string what = error.what();
+        ShowError(what.substr(0, what.find(':')) + " needs a value (see --help)");
+        return 2;
     } catch (const CLI::ParseError& error) {
-        std::fprintf(stderr, "vantrel: %s (see --help)\n", error.what());
+        ShowError(std::string(error.what()) + " (see --help)");
+        return 2;
+    }
+    CLI::App* chosen = program.get_subcommands().front();
+    std::string fault = Unexpected(*chosen);
+    if (fault.empty() && chosen == run && !options.projectFile.empty()) fault = ProjectFault(options.projectFile);
+    if (!fault.empty()) {
+        ShowError(fault);
         return 2;
     }
 #if VANTREL_RECORDING
-    if (program.got_subcommand(replay)) {
+    if (chosen == replay) {
         options.command = Command::Replay;
         return -1;
     }
 #endif
-    CLI::App* chosen = program.got_subcommand(save) ? save : program.got_subcommand(modules) ? modules : run;
     options.command = chosen == save ? Command::Save : chosen == modules ? Command::Modules : Command::Run;
     if (chosen != modules) {
         options.given.ip = chosen->count("--ip") > 0;

@@ -38,6 +38,7 @@ struct RunOptions {
         int port = 0;
     };
     std::optional<Web> web;
+    bool keepGoing = false;  // run on when a receiver cannot receive
     std::string pluginDir;  // empty: the plug-in folder beside the program
     std::string recordFile;  // run: empty for no recording
     struct {

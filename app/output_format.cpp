@@ -1,8 +1,11 @@
 #include "output_format.h"
 
+#include "decoder_hint.h"
 #include "number_text.h"
 #include "text_escape.h"
+#include "wirecatch/wirecatch_contract.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace vantrel::app {
@@ -13,15 +16,48 @@ void AppendNumber(std::string& out, float value, OutputStyle style)
 {
     bool quoted = style == OutputStyle::Json && !std::isfinite(value);
     if (quoted) out += '"';
-    out += FloatText(value);
+    char text[kFloatTextCapacity];
+    out.append(text, WriteFloatText(value, text));
     if (quoted) out += '"';
+}
+
+void AppendInteger(std::string& out, long long value)
+{
+    char text[24];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
 }
 
 void AppendSender(std::string& out, const MonitorReport& report)
 {
     AppendEscaped(out, report.senderIp);
     out += ':';
-    out += FloatText(report.senderPort);
+    AppendNumber(out, report.senderPort, OutputStyle::Text);
+}
+
+// What a message the decoder did not understand held, and what to send instead:
+//   text  (received /toggle/1 ,T: the decoder reads i, f and s only; send the toggle as a float)
+//   json  ,"received":{"address":"/toggle/1","types":",T","hint":"the decoder reads ..."}
+void AppendReceived(std::string& out, const MonitorReport& report, OutputStyle style)
+{
+    if (!report.receivedAddress) return;
+    if (style == OutputStyle::Text) {
+        out += " (received ";
+        AppendEscaped(out, report.receivedAddress);
+        out += ' ';
+        AppendEscaped(out, report.receivedTypeTags);
+        out += ": ";
+        AppendDecoderHint(out, report.receivedTypeTags);
+        out += ')';
+        return;
+    }
+    out += ",\"received\":{\"address\":";
+    AppendQuoted(out, report.receivedAddress);
+    out += ",\"types\":";
+    AppendQuoted(out, report.receivedTypeTags);
+    out += ",\"hint\":\"";
+    AppendDecoderHint(out, report.receivedTypeTags);
+    out += "\"}";
 }
 
 // The mode's output: a string, one number, or a list of numbers.
@@ -58,15 +94,15 @@ void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle 
     }
 }
 
-std::string ModeName(int mode)
+void AppendModeName(std::string& out, int mode)
 {
     switch (mode) {
-    case 0: return "text";
-    case 1: return "value";
-    case 2: return "vector";
-    case 3: return "matrix";
-    case 5: return "hex";
-    default: return std::to_string(mode);
+    case wirecatch::kTextMode: out += "text"; return;
+    case wirecatch::kValueMode: out += "value"; return;
+    case wirecatch::kVectorMode: out += "vector"; return;
+    case wirecatch::kMatrixMode: out += "matrix"; return;
+    case wirecatch::kHexMode: out += "hex"; return;
+    default: AppendInteger(out, mode); return;
     }
 }
 
@@ -74,7 +110,13 @@ void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t 
                   OutputStyle style)
 {
     line.clear();
-    bool message = report.mode == 4;
+    AppendReport(line, report, cycle, style);
+}
+
+void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t cycle,
+                  OutputStyle style)
+{
+    bool message = report.mode == wirecatch::kPacketMode;
     if (style == OutputStyle::Text) {
         AppendSender(line, report);
         line += ' ';
@@ -83,14 +125,15 @@ void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t 
             line += ' ';
             AppendEscaped(line, report.typeTags);
             AppendArguments(line, report, style);
+            AppendReceived(line, report, style);
         } else {
-            line += ModeName(report.mode);
+            AppendModeName(line, report.mode);
             AppendData(line, report, style);
         }
         return;
     }
     line += "{\"cycle\":";
-    line += std::to_string(cycle);
+    AppendInteger(line, static_cast<long long>(cycle));
     line += ",\"from\":\"";
     AppendSender(line, report);
     line += '"';
@@ -102,9 +145,12 @@ void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t 
         line += ",\"args\":[";
         AppendArguments(line, report, style);
         line += ']';
+        AppendReceived(line, report, style);
     } else {
         line += ",\"mode\":";
-        AppendQuoted(line, ModeName(report.mode).c_str());
+        line += '"';
+        AppendModeName(line, report.mode);
+        line += '"';
         line += ",\"data\":";
         AppendData(line, report, style);
     }

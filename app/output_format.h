@@ -15,14 +15,18 @@ enum class OutputStyle { Text, Json };
 //   text  127.0.0.1:50123 /foo ,isf 1000 "hi" 1.5      127.0.0.1:50123 vector 1 2 3
 //   json  {"cycle":7,"from":"127.0.0.1:50123","address":"/foo","types":",isf","args":[1000,"hi",1.5]}
 //         {"cycle":7,"from":"127.0.0.1:50123","mode":"text","data":"hello"}
+// A message the decoder did not understand also shows what it held (below).
 void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle,
                   OutputStyle style);
 
 // Appends the message's arguments: text " 3 0.75 \"hi\"", JSON "3,0.75,\"hi\"".
 void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle style);
+// The same appended to what `line` holds.
+void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t cycle,
+                  OutputStyle style);
 
 // The name of a decode mode as shown: "text", "value", "vector", "matrix",
 // "hex"; the number for any other but 4.
-std::string ModeName(int mode);
+void AppendModeName(std::string& out, int mode);
 
 }  // namespace vantrel::app

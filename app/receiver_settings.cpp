@@ -1,11 +1,11 @@
 #include "receiver_settings.h"
 
+#include "wirecatch/wirecatch_contract.h"
+
 #include <cmath>
 
 namespace vantrel::app {
 namespace {
-
-enum : int { kReceiverIp = 0, kReceiverPort = 1, kReceiverMode = 2 };
 
 const Tree::Node* NodeOf(const Tree& tree, const Tarv_Channel* channel)
 {
@@ -66,13 +66,13 @@ bool ApplyReceiverOverrides(Tree& tree, const ReceiverOverrides& overrides, std:
         return false;
     }
     if (overrides.ip) {
-        Tarv_Channel* ip = SettingChannel(tree, *receiver, kReceiverIp, "Text", "--ip", "localIp", error);
+        Tarv_Channel* ip = SettingChannel(tree, *receiver, wirecatch::kLocalIpSlot, "Text", "--ip", "localIp", error);
         if (!ip) return false;
         static_cast<Tarv_TextChannel*>(ip)->SetText(overrides.ip->c_str());
     }
-    if (overrides.port && !SetValue(tree, *receiver, kReceiverPort, "--port", "localPort", *overrides.port, error))
+    if (overrides.port && !SetValue(tree, *receiver, wirecatch::kLocalPortSlot, "--port", "localPort", *overrides.port, error))
         return false;
-    if (overrides.mode && !SetValue(tree, *receiver, kReceiverMode, "--mode", "decodeMode", *overrides.mode, error))
+    if (overrides.mode && !SetValue(tree, *receiver, wirecatch::kDecodeModeSlot, "--mode", "decodeMode", *overrides.mode, error))
         return false;
     return true;
 }
@@ -80,7 +80,7 @@ bool ApplyReceiverOverrides(Tree& tree, const ReceiverOverrides& overrides, std:
 std::optional<int> ReceiverPort(const Tree& tree)
 {
     Tarv_Channel* receiver = FirstReceiver(tree);
-    Tarv_Channel* port = receiver ? receiver->GetChildFromLinkPosition(kReceiverPort, 0) : nullptr;
+    Tarv_Channel* port = receiver ? receiver->GetChildFromLinkPosition(wirecatch::kLocalPortSlot, 0) : nullptr;
     if (!port) return std::nullopt;
     const Tree::Node* node = NodeOf(tree, port);
     if (node->fromModule || node->kind != "Value") return std::nullopt;
@@ -92,7 +92,7 @@ std::optional<int> ReceiverPort(const Tree& tree)
 std::string ReceiverAddress(const Tree& tree)
 {
     Tarv_Channel* receiver = FirstReceiver(tree);
-    Tarv_Channel* ip = receiver ? receiver->GetChildFromLinkPosition(kReceiverIp, 0) : nullptr;
+    Tarv_Channel* ip = receiver ? receiver->GetChildFromLinkPosition(wirecatch::kLocalIpSlot, 0) : nullptr;
     const Tree::Node* node = ip ? NodeOf(tree, ip) : nullptr;
     const char* text = node && !node->fromModule && node->kind == "Text" ? static_cast<Tarv_TextChannel*>(ip)->GetText()
                                                                           : nullptr;

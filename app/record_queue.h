@@ -4,6 +4,8 @@
 // ring is full the datagram is counted as lost instead.
 #pragma once
 
+#include "wirecatch/wirecatch_contract.h"
+
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -12,7 +14,7 @@ namespace vantrel::app {
 
 struct RecordedDatagram {
     // The most a receiver takes in one datagram.
-    static constexpr std::uint32_t kMaxBytes = 1518;
+    static constexpr std::uint32_t kMaxBytes = wirecatch::kDatagramCapacity;
 
     std::int64_t seconds = 0;       // arrival, since 1970 (UTC)
     std::int32_t microseconds = 0;

@@ -2,9 +2,12 @@
 
 #include "address_summary.h"
 #include "default_tree.h"
+#include "drop_watch.h"
 #include "event_printer.h"
+#include "local_addresses.h"
 #include "log_printer.h"
 #include "receiver_settings.h"
+#include "receiver_status.h"
 #include "run_loop.h"
 #include "run_stats.h"
 #include "socket_drops.h"
@@ -46,6 +49,27 @@ std::optional<std::uint64_t> ReceiverDrops(const Tree& tree)
     return port ? SocketDrops(*port) : std::nullopt;
 }
 
+// One line per receiver: where it receives or why it cannot. Those that
+// receive on a known port are handed to `drops`. False when one cannot.
+bool ShowReceivers(const Tree& tree, DropWatch& drops)
+{
+    std::vector<ReceiverStatus> receivers = ReadReceivers(tree);
+    std::vector<std::string> localAddresses;
+    std::vector<DropWatch::Receiver> watched;
+    bool receiving = true;
+    for (const ReceiverStatus& receiver : receivers) {
+        if (receiver.setupError != 0) {
+            receiving = false;
+            if (localAddresses.empty()) localAddresses = LocalIpv4Addresses();
+        } else if (receiver.evaluated && receiver.port != 0) {
+            watched.push_back({Where(receiver), receiver.port});
+        }
+        ShowError(StatusLine(receiver, localAddresses));
+    }
+    drops.Start(std::move(watched));
+    return receiving;
+}
+
 }  // namespace
 
 int RunCommand(const RunOptions& options)
@@ -55,10 +79,22 @@ int RunCommand(const RunOptions& options)
     EventPrinter printer(stdout, options.json ? OutputStyle::Json : OutputStyle::Text);
     std::string error;
     int exitCode = 0;
+    bool built = false;
     std::string statsLine;
     std::string summary;
-    // The lines of a tree that is then refused stay unshown: the refusal is one line.
+    // The set-up lines (while the tree is made and in its first cycle) are
+    // held: a tree that is then refused shows only the refusal, and --quiet
+    // drops them.
     log.Hold();
+    bool settingUp = true;
+    auto endSetUp = [&] {
+        if (!settingUp) return;
+        settingUp = false;
+        if (options.quiet)
+            log.Discard();
+        else
+            log.Release();
+    };
     {
         Tree tree(PluginDir(options));
         exitCode = BuildTree(tree, options, &error);
@@ -73,8 +109,8 @@ int RunCommand(const RunOptions& options)
             watcher = &*recorder;
         }
 #endif
-        if (exitCode == 0) {
-            log.Release();
+        built = exitCode == 0;
+        if (built) {
             printer.Attach(tree);
             RunStats stats(tree);
             std::unique_ptr<WebFeed> feed;
@@ -84,17 +120,30 @@ int RunCommand(const RunOptions& options)
                 feed = std::make_unique<WebFeed>();
                 web = std::make_unique<WebServer>(
                     *feed, WebSettings{options.web->address, options.web->port, ReceiverAddress(tree), ReceiverPort(tree)});
-                if (web->Start(&error))
+                if (web->Start(&error)) {
                     std::fprintf(stderr, "web %s\n", web->Url().c_str());
-                else
+                } else {
+                    // Refused like a tree: the one line, no set-up lines.
+                    built = false;
                     exitCode = 1;
+                }
             }
 #endif
             Watch watch(tree, {options.filters, options.time, options.summary, feed.get(), &stats});
             if (!options.filters.empty() || options.time || options.summary || feed) printer.SetWatch(&watch);
-            if (exitCode == 0)
+            DropWatch drops(stderr, options.rate);
+            auto afterFirstCycle = [&] {
+                endSetUp();
+                if (ShowReceivers(tree, drops) || options.keepGoing) return true;
+                exitCode = 1;
+                return false;
+            };
+            if (built) {
                 RunLoop(tree.TheCycle(), printer, {options.rate, options.cycles, options.seconds}, &stats,
-                        watcher);
+                        watcher, afterFirstCycle);
+                endSetUp();
+            }
+            drops.Stop();
 #ifdef VANTREL_WEB
             web.reset();  // its last read of the drops is before the socket goes
 #endif
@@ -102,17 +151,19 @@ int RunCommand(const RunOptions& options)
             // Before the tree goes: the kernel's count goes with the socket.
             if (options.stats) statsLine = stats.Line(printer.LinesWritten(), ReceiverDrops(tree));
             if (options.stats && watch.Filtering()) statsLine += " filtered=" + std::to_string(watch.Filtered());
+            // The shut-down lines, written while the tree is destroyed.
+            if (options.quiet) log.Hold();
         }
     }
+    log.Discard();
     std::fflush(stdout);
-    if (exitCode != 0) {
-        log.Discard();
+    if (!built) {
         ShowError(error);
         return exitCode;
     }
     std::fputs(summary.c_str(), stderr);
     if (options.stats) std::fprintf(stderr, "%s\n", statsLine.c_str());
-    return 0;
+    return exitCode;
 }
 
 void ShowError(const std::string& reason)

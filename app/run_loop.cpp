@@ -31,11 +31,11 @@ void SleepUntil(Clock::time_point start, double target)
 }  // namespace
 
 long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds, RunStats* stats,
-                  CycleWatcher* watcher)
+                  CycleWatcher* watcher, const std::function<bool()>& afterFirstCycle)
 {
     const Clock::time_point start = Clock::now();
     long long count = 0;
-    while (!StopRequested()) {
+    while (!StopRequested() && !printer.Closed()) {
         if (bounds.cycles && count >= *bounds.cycles) break;
         if (bounds.seconds && SecondsSince(start) >= *bounds.seconds) break;
         printer.BeginCycle(static_cast<std::uint64_t>(count) + 1);
@@ -44,12 +44,16 @@ long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds,
         printer.EndCycle();
         if (stats) stats->Count(cycle);
         ++count;
+        if (count == 1 && afterFirstCycle && !afterFirstCycle()) break;
         if (bounds.rate > 0.0) {
             double next = static_cast<double>(count) / bounds.rate;
             if (bounds.seconds) next = std::min(next, *bounds.seconds);
+            // Nothing to do until the next cycle: what waits is written now.
+            if (SecondsSince(start) < next) printer.Flush();
             SleepUntil(start, next);
         }
     }
+    printer.Flush();
     return count;
 }
 

@@ -5,6 +5,7 @@
 #include "event_printer.h"
 #include "run_stats.h"
 
+#include <functional>
 #include <optional>
 
 namespace vantrel::app {
@@ -27,9 +28,12 @@ struct LoopBounds {
 
 // Runs cycles on absolute deadlines (the n-th starts n / rate seconds after
 // the first, so the rate holds however long a cycle takes), sleeping between
-// them, until a bound is reached or StopRequested(). Returns the number of
-// cycles run. Each cycle is counted in `stats` and shown to `watcher` when given.
+// them, until a bound is reached, StopRequested() or the printer's stream
+// is closed. Returns the number of cycles run. Each cycle is counted in
+// `stats` and shown to `watcher` when given. `afterFirstCycle`, when given,
+// is called once after the first cycle; false ends the run there.
 long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds,
-                  RunStats* stats = nullptr, CycleWatcher* watcher = nullptr);
+                  RunStats* stats = nullptr, CycleWatcher* watcher = nullptr,
+                  const std::function<bool()>& afterFirstCycle = {});
 
 }  // namespace vantrel::app

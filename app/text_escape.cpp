@@ -62,12 +62,20 @@ void AppendLatin1(std::string& out, unsigned char c)
     out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
+// Printable ASCII that JSON takes as it is.
+bool Plain(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+
 }  // namespace
 
 void AppendEscaped(std::string& out, const char* bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     while (*p) {
+        // Runs of plain characters, the usual text, go in one append.
+        const unsigned char* run = p;
+        while (Plain(*p)) ++p;
+        if (p != run) out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+        if (!*p) break;
         int length = SequenceLength(p);
         if (length == 1) {
             AppendAscii(out, *p);

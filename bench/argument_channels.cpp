@@ -1,5 +1,7 @@
 #include "argument_channels.h"
 
+#include "tagsifter/tagsifter_contract.h"
+
 #include <stdexcept>
 
 namespace vantrel::bench {
@@ -35,12 +37,12 @@ ArgumentChannels MakeArgumentChannels(Tree& tree, const std::string& prefix)
 
 void LinkToTagsifter(Tree& tree, const std::string& tagsifter, const std::string& prefix)
 {
-    LinkOrThrow(tree, tagsifter, 1, prefix + "address");
+    LinkOrThrow(tree, tagsifter, tagsifter::kAddressSlot, prefix + "address");
     for (int i = 0; i < kArgumentChannels; ++i) {
-        LinkOrThrow(tree, tagsifter, 2, prefix + "text" + std::to_string(i));
-        LinkOrThrow(tree, tagsifter, 3, prefix + "value" + std::to_string(i));
+        LinkOrThrow(tree, tagsifter, tagsifter::kTextArgumentsSlot, prefix + "text" + std::to_string(i));
+        LinkOrThrow(tree, tagsifter, tagsifter::kValueArgumentsSlot, prefix + "value" + std::to_string(i));
     }
-    LinkOrThrow(tree, tagsifter, 4, prefix + "tags");
+    LinkOrThrow(tree, tagsifter, tagsifter::kTypeTagsSlot, prefix + "tags");
 }
 
 }  // namespace vantrel::bench

@@ -9,7 +9,9 @@
 
 namespace vantrel::bench {
 
-constexpr int kArgumentChannels = 16;
+// Enough for every argument of the largest workload, so that no row pays for
+// a data-loss warning.
+constexpr int kArgumentChannels = 100;
 
 struct ArgumentChannels {
     Tarv_TextChannel* address;

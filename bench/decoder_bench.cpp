@@ -7,6 +7,8 @@
 #include "workloads.h"
 
 #include "module_loader.h"
+#include "sheafsifter/sheafsifter_contract.h"
+#include "tagsifter/tagsifter_contract.h"
 #include "tree.h"
 
 #include <benchmark/benchmark.h>
@@ -39,7 +41,7 @@ struct TagsifterRig {
         decoder = static_cast<Quen_FloatChannel*>(Make(tree, "decoder", "Tagsifter"));
         auto* input = static_cast<Tarv_BufferChannel*>(Make(tree, "input", "Buffer"));
         input->SetData(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        Link(tree, "decoder", 0, "input");
+        Link(tree, "decoder", tagsifter::kMessageSlot, "input");
         MakeArgumentChannels(tree, "out.");
         LinkToTagsifter(tree, "decoder", "out.");
     }
@@ -56,10 +58,10 @@ struct SheafsifterRig {
         packet->SetData(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         Make(tree, "element", "Buffer");
         Make(tree, "decoder", "Tagsifter");
-        Link(tree, "walker", 0, "packet");
-        Link(tree, "walker", 2, "element");
-        Link(tree, "walker", 3, "decoder");
-        Link(tree, "decoder", 0, "element");
+        Link(tree, "walker", sheafsifter::kPacketSlot, "packet");
+        Link(tree, "walker", sheafsifter::kElementSlot, "element");
+        Link(tree, "walker", sheafsifter::kDecoderSlot, "decoder");
+        Link(tree, "decoder", tagsifter::kMessageSlot, "element");
         MakeArgumentChannels(tree, "out.");
         LinkToTagsifter(tree, "decoder", "out.");
     }
@@ -127,11 +129,20 @@ int LibloDecode(const Bytes& bytes, ArgumentChannels& out)
     return texts + values;
 }
 
+// The messages the rows decode, by argument: 0 ,ifs; 1 sixteen floats; 2 one
+// float; 3 a hundred floats; 4 one string of 1400 characters.
 const Bytes& WorkloadOf(int which)
 {
-    static const Bytes ifs = IfsMessage();
-    static const Bytes sixteen = SixteenFloatMessage();
-    return which == 0 ? ifs : sixteen;
+    static const Bytes workloads[] = {IfsMessage(), FloatMessage(16), FloatMessage(1), FloatMessage(100),
+                                      StringMessage(1400)};
+    return workloads[which];
+}
+
+// A bundle of as many ,ifs messages as the row's argument.
+const Bytes& BundleOf(int elements)
+{
+    static const Bytes bundles[] = {IfsBundle(1), IfsBundle(8), IfsBundle(64)};
+    return bundles[elements == 1 ? 0 : elements == 8 ? 1 : 2];
 }
 
 void BM_Tagsifter(benchmark::State& state)
@@ -174,27 +185,29 @@ void BM_Minimal(benchmark::State& state)
     allocations.Report(state);
 }
 
-void BM_SheafsifterBundle8(benchmark::State& state)
+void BM_SheafsifterBundle(benchmark::State& state)
 {
-    static const Bytes bundle = EightMessageBundle();
-    SheafsifterRig rig(bundle);
+    SheafsifterRig rig(BundleOf(static_cast<int>(state.range(0))));
     AllocationsPerOp allocations;
     for (auto _ : state) benchmark::DoNotOptimize(rig.walker->GetFloat());
     allocations.Report(state);
 }
 
-void BM_TagsifterTimes8(benchmark::State& state)
+// As many single ,ifs decodes as the bundle rows' argument: what a bundle
+// walk adds is the difference.
+void BM_TagsifterTimes(benchmark::State& state)
 {
+    const auto times = static_cast<int>(state.range(0));
     TagsifterRig rig(WorkloadOf(0));
     AllocationsPerOp allocations;
     for (auto _ : state)
-        for (int i = 0; i < 8; ++i) benchmark::DoNotOptimize(rig.decoder->GetFloat());
-    allocations.Report(state, 8.0);
+        for (int i = 0; i < times; ++i) benchmark::DoNotOptimize(rig.decoder->GetFloat());
+    allocations.Report(state, times);
 }
 
-void BM_OscpackBundle8(benchmark::State& state)
+void BM_OscpackBundle(benchmark::State& state)
 {
-    static const Bytes bundle = EightMessageBundle();
+    const Bytes& bundle = BundleOf(static_cast<int>(state.range(0)));
     PeerRig rig;
     AllocationsPerOp allocations;
     for (auto _ : state) {
@@ -210,9 +223,9 @@ void BM_OscpackBundle8(benchmark::State& state)
     allocations.Report(state);
 }
 
-void BM_MinimalBundle8(benchmark::State& state)
+void BM_MinimalBundle(benchmark::State& state)
 {
-    static const Bytes bundle = EightMessageBundle();
+    const Bytes& bundle = BundleOf(static_cast<int>(state.range(0)));
     PeerRig rig;
     AllocationsPerOp allocations;
     for (auto _ : state)
@@ -221,15 +234,15 @@ void BM_MinimalBundle8(benchmark::State& state)
     allocations.Report(state);
 }
 
-// Argument 0: the ,ifs message; 1: sixteen floats.
-BENCHMARK(BM_Tagsifter)->Arg(0)->Arg(1);
-BENCHMARK(BM_Oscpack)->Arg(0)->Arg(1);
-BENCHMARK(BM_Liblo)->Arg(0)->Arg(1);
-BENCHMARK(BM_Minimal)->Arg(0)->Arg(1);
-BENCHMARK(BM_SheafsifterBundle8);
-BENCHMARK(BM_TagsifterTimes8);
-BENCHMARK(BM_OscpackBundle8);
-BENCHMARK(BM_MinimalBundle8);
+BENCHMARK(BM_Tagsifter)->DenseRange(0, 4);
+BENCHMARK(BM_Oscpack)->DenseRange(0, 4);
+BENCHMARK(BM_Liblo)->DenseRange(0, 4);
+BENCHMARK(BM_Minimal)->DenseRange(0, 4);
+// Argument: the number of elements in the bundle.
+BENCHMARK(BM_SheafsifterBundle)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_TagsifterTimes)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_OscpackBundle)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_MinimalBundle)->Arg(1)->Arg(8)->Arg(64);
 
 }  // namespace
 }  // namespace vantrel::bench

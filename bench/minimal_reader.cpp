@@ -61,7 +61,8 @@ int MinimalDecodeMessage(const unsigned char* data, std::uint32_t count, Argumen
     return texts + values;
 }
 
-int MinimalDecodeBundle(const unsigned char* data, std::uint32_t count, ArgumentChannels& out)
+int MinimalDecodeBundle(const unsigned char* data, std::uint32_t count, ArgumentChannels& out,
+                        ElementDecoded decoded, void* context)
 {
     if (count < 16 || data[0] != '#') return -1;
     std::uint32_t at = 16;
@@ -72,6 +73,7 @@ int MinimalDecodeBundle(const unsigned char* data, std::uint32_t count, Argument
         at += 4;
         if (size > count - at) return -1;
         if (MinimalDecodeMessage(data + at, size, out) < 0) return -1;
+        if (decoded) decoded(context);
         at += size;
         ++elements;
     }

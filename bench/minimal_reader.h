@@ -14,7 +14,12 @@ namespace vantrel::bench {
 // bytes are not a well-formed message.
 int MinimalDecodeMessage(const unsigned char* data, std::uint32_t count, ArgumentChannels& out);
 
-// Walks a bundle and decodes each element; the number of elements, or -1.
-int MinimalDecodeBundle(const unsigned char* data, std::uint32_t count, ArgumentChannels& out);
+// Called after each element of a bundle has been decoded into the channels.
+using ElementDecoded = void (*)(void* context);
+
+// Walks a bundle and decodes each element, calling `decoded` (when given)
+// after each; the number of elements, or -1.
+int MinimalDecodeBundle(const unsigned char* data, std::uint32_t count, ArgumentChannels& out,
+                        ElementDecoded decoded = nullptr, void* context = nullptr);
 
 }  // namespace vantrel::bench

@@ -6,6 +6,7 @@
 
 #include "cycle_clock.h"
 #include "module_loader.h"
+#include "wirecatch/wirecatch_contract.h"
 #include "tree.h"
 
 #include <benchmark/benchmark.h>
@@ -22,8 +23,6 @@ namespace vantrel::bench {
 namespace {
 
 constexpr int kBatch = 64;  // well inside the socket's receive queue
-constexpr int kWirecatchPort = 47100;
-constexpr int kRawPort = 47101;
 
 sockaddr_in Loopback(int port)
 {
@@ -32,6 +31,21 @@ sockaddr_in Loopback(int port)
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return address;
+}
+
+// A port of 127.0.0.1 that no socket holds: the system's pick for port 0.
+int FreePort()
+{
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof address;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(fd);
+        throw std::runtime_error("cannot find a free UDP port");
+    }
+    close(fd);
+    return ntohs(address.sin_port);
 }
 
 class Sender {
@@ -51,19 +65,21 @@ private:
 
 // A Wirecatch on 127.0.0.1 in decode mode 4, every output it writes linked.
 struct WirecatchRig {
-    WirecatchRig() : tree(DefaultPluginDir())
+    WirecatchRig() : tree(DefaultPluginDir()), port(FreePort())
     {
         std::string error;
         receiver = static_cast<Quen_FloatChannel*>(tree.Make("receiver", "Wirecatch", &error));
         if (!receiver) throw std::runtime_error(error);
         static_cast<Tarv_TextChannel*>(tree.Make("ip", "Text", &error))->SetText("127.0.0.1");
-        static_cast<Quen_FloatChannel*>(tree.Make("port", "Value", &error))->SetFloat(kWirecatchPort);
-        static_cast<Quen_FloatChannel*>(tree.Make("mode", "Value", &error))->SetFloat(4.0f);
+        static_cast<Quen_FloatChannel*>(tree.Make("port", "Value", &error))->SetFloat(static_cast<float>(port));
+        static_cast<Quen_FloatChannel*>(tree.Make("mode", "Value", &error))->SetFloat(wirecatch::kPacketMode);
         tree.Make("packet", "Buffer", &error);
         tree.Make("from", "Text", &error);
         tree.Make("fromPort", "Value", &error);
-        const std::pair<int, const char*> links[] = {{0, "ip"},     {1, "port"}, {2, "mode"},
-                                                     {7, "packet"}, {8, "from"}, {9, "fromPort"}};
+        using namespace wirecatch;
+        const std::pair<int, const char*> links[] = {
+            {kLocalIpSlot, "ip"},  {kLocalPortSlot, "port"}, {kDecodeModeSlot, "mode"},
+            {kBufferSlot, "packet"}, {kSenderIpSlot, "from"}, {kSenderPortSlot, "fromPort"}};
         for (const auto& [slot, child] : links)
             if (!tree.Link("receiver", slot, child, &error)) throw std::runtime_error(error);
         Evaluate();  // sets up the socket
@@ -74,15 +90,19 @@ struct WirecatchRig {
         return receiver->GetFloat();
     }
     Tree tree;
+    int port;
     Quen_FloatChannel* receiver;
 };
 
 struct RawSocket {
     RawSocket() : fd(socket(AF_INET, SOCK_DGRAM, 0))
     {
-        sockaddr_in address = Loopback(kRawPort);
-        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        sockaddr_in address = Loopback(0);
+        socklen_t length = sizeof address;
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             throw std::runtime_error("cannot bind the raw socket");
+        port = ntohs(address.sin_port);
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
     ~RawSocket() { close(fd); }
@@ -92,6 +112,7 @@ struct RawSocket {
         return recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
     }
     int fd;
+    int port;
     unsigned char buffer[1518];
     sockaddr_in from;
 };
@@ -117,7 +138,7 @@ void TimeBatches(benchmark::State& state, const Sender* sender, Receive receive)
 void BM_WirecatchReady(benchmark::State& state)
 {
     WirecatchRig rig;
-    Sender sender(kWirecatchPort);
+    Sender sender(rig.port);
     TimeBatches(state, &sender, [&] { return rig.Evaluate(); });
 }
 
@@ -130,7 +151,7 @@ void BM_WirecatchWouldBlock(benchmark::State& state)
 void BM_RawRecvfromReady(benchmark::State& state)
 {
     RawSocket raw;
-    Sender sender(kRawPort);
+    Sender sender(raw.port);
     TimeBatches(state, &sender, [&] { return raw.Receive(); });
 }
 

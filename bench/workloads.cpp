@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace vantrel::bench {
 namespace {
@@ -32,17 +33,24 @@ Bytes Serialise(lo_message message, const char* path)
 
 Bytes IfsMessage() { return Serialise(MakeIfs(), "/synth/1/freq"); }
 
-Bytes SixteenFloatMessage()
+Bytes FloatMessage(int count)
 {
     lo_message message = lo_message_new();
-    for (int i = 0; i < 16; ++i) lo_message_add_float(message, 0.25f * static_cast<float>(i));
+    for (int i = 0; i < count; ++i) lo_message_add_float(message, 0.25f * static_cast<float>(i));
     return Serialise(message, "/synth/1/freq");
 }
 
-Bytes EightMessageBundle()
+Bytes StringMessage(int length)
+{
+    lo_message message = lo_message_new();
+    lo_message_add_string(message, std::string(static_cast<std::size_t>(length), 'x').c_str());
+    return Serialise(message, "/text/long");
+}
+
+Bytes IfsBundle(int count)
 {
     lo_bundle bundle = lo_bundle_new(LO_TT_IMMEDIATE);
-    for (int i = 0; i < 8; ++i) lo_bundle_add_message(bundle, "/synth/1/freq", MakeIfs());
+    for (int i = 0; i < count; ++i) lo_bundle_add_message(bundle, "/synth/1/freq", MakeIfs());
     std::size_t size = 0;
     void* data = lo_bundle_serialise(bundle, nullptr, &size);
     if (!data) throw std::runtime_error("liblo could not serialise a bundle");

@@ -9,9 +9,11 @@ using Bytes = std::vector<unsigned char>;
 
 // /synth/1/freq ,ifs 42 440.5 "sine": 40 bytes.
 Bytes IfsMessage();
-// /synth/1/freq with sixteen float arguments.
-Bytes SixteenFloatMessage();
-// A bundle of eight IfsMessage()s, to be handled immediately.
-Bytes EightMessageBundle();
+// /synth/1/freq with `count` float arguments.
+Bytes FloatMessage(int count);
+// /text/long with one string argument of `length` characters.
+Bytes StringMessage(int length);
+// A bundle of `count` IfsMessage()s, to be handled immediately.
+Bytes IfsBundle(int count);
 
 }  // namespace vantrel::bench

@@ -44,6 +44,11 @@ include(GoogleTest)
 add_library(vantrel_frame INTERFACE)
 target_include_directories(vantrel_frame INTERFACE ${CMAKE_SOURCE_DIR}/frame)
 
+# The plug-ins' contract headers (slot indices, result codes), named by their
+# path from the root: "wirecatch/wirecatch_contract.h".
+add_library(vantrel_contracts INTERFACE)
+target_include_directories(vantrel_contracts INTERFACE ${CMAKE_SOURCE_DIR})
+
 # The build date of the banner, fixed at configure time so that a module and
 # its test agree ("Dec 2 2026": month, day without padding, year).
 string(TIMESTAMP VANTREL_BUILD_MONTH "%b")
@@ -53,11 +58,13 @@ math(EXPR VANTREL_BUILD_DAY "${VANTREL_BUILD_DAY}")
 set(VANTREL_BUILD_DATE "${VANTREL_BUILD_MONTH} ${VANTREL_BUILD_DAY} ${VANTREL_BUILD_YEAR}")
 
 # vantrel_add_plugin(Name SOURCES...): one shared library named after its module.
+# Its include folder is frame/ alone: its own folder's headers it finds beside
+# its sources, and nothing of host/ or of another plug-in by name.
 function(vantrel_add_plugin name)
   add_library(${name} SHARED ${ARGN}
               ${CMAKE_SOURCE_DIR}/frame/channel_frame.cpp
               ${CMAKE_SOURCE_DIR}/frame/module_entry.cpp)
-  target_link_libraries(${name} PRIVATE Vantrel vantrel_frame)
+  target_link_libraries(${name} PRIVATE Vantrel)
   target_compile_definitions(${name} PRIVATE VANTREL_BUILD_DATE="${VANTREL_BUILD_DATE}"
                                              VANTREL_BUILDING_PLUGIN)
   set_target_properties(${name} PROPERTIES

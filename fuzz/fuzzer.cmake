@@ -26,7 +26,7 @@ function(vantrel_add_fuzzer name)
   add_executable(${name} ${F_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(${name} PRIVATE Vantrel ${F_LIBS})
+  target_link_libraries(${name} PRIVATE vantrel_host vantrel_contracts ${F_LIBS})
 
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-work)
   add_test(NAME ${name}.replay

@@ -23,6 +23,18 @@ void CopyText(char* target, std::size_t capacity, const char* text)
 
 }  // namespace
 
+void TarvChannelState::RecountChildren()
+{
+    ++linkChanges;
+    children.clear();
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+        if (slots[slot].fixedIndex == -1)
+            children.insert(children.end(), links[slot].begin(), links[slot].end());
+        else
+            children.push_back(links[slot].empty() ? nullptr : links[slot].front());
+    }
+}
+
 ChannelType::ChannelType()
 {
     std::memset(static_cast<void*>(this), 0, sizeof *this);
@@ -48,6 +60,7 @@ Tarv_Channel::Tarv_Channel(const Tarv_Channel& other)
     std::memcpy(hostState->name, other.hostState->name, sizeof hostState->name);
     hostState->slots = other.hostState->slots;
     hostState->links.assign(hostState->slots.size(), {});
+    hostState->RecountChildren();
 }
 
 Tarv_Channel& Tarv_Channel::operator=(const Tarv_Channel& other)
@@ -57,6 +70,7 @@ Tarv_Channel& Tarv_Channel::operator=(const Tarv_Channel& other)
     std::memcpy(hostState->name, other.hostState->name, sizeof hostState->name);
     hostState->slots = other.hostState->slots;
     hostState->links.assign(hostState->slots.size(), {});
+    hostState->RecountChildren();
     return *this;
 }
 
@@ -95,6 +109,7 @@ void Tarv_Channel::SetChildCreationCount(int count)
     std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
     hostState->slots.assign(n, ChildCreation());
     hostState->links.assign(n, {});
+    hostState->RecountChildren();
 }
 
 void Tarv_Channel::SetChildCreateType(ChildCreation record, int slot)
@@ -106,33 +121,13 @@ void Tarv_Channel::SetChildCreateType(ChildCreation record, int slot)
         hostState->links.resize(index + 1);
     }
     hostState->slots[index] = record;
+    hostState->RecountChildren();
 }
 
 Tarv_Channel* Tarv_Channel::GetChild(int i) const
 {
-    if (i < 0) return nullptr;
-    const auto& slots = hostState->slots;
-    const auto index = static_cast<std::size_t>(i);
-    // Up to the first list slot a child position is its slot index: the
-    // common case, found without counting links.
-    std::size_t slot = 0;
-    while (slot < index && slot < slots.size() && slots[slot].fixedIndex != -1) ++slot;
-    if (slot == index && slot < slots.size() && slots[slot].fixedIndex != -1) {
-        const auto& links = hostState->links[slot];
-        return links.empty() ? nullptr : links.front();
-    }
-    int position = static_cast<int>(slot);
-    for (; slot < slots.size(); ++slot) {
-        const auto& links = hostState->links[slot];
-        if (hostState->slots[slot].fixedIndex == -1) {
-            if (i < position + static_cast<int>(links.size())) return links[i - position];
-            position += static_cast<int>(links.size());
-        } else {
-            if (i == position) return links.empty() ? nullptr : links.front();
-            ++position;
-        }
-    }
-    return nullptr;
+    const auto& children = hostState->children;
+    return i >= 0 && static_cast<std::size_t>(i) < children.size() ? children[static_cast<std::size_t>(i)] : nullptr;
 }
 
 Tarv_Channel* Tarv_Channel::GetChildFromLinkPosition(int slot, int n) const

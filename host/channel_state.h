@@ -11,7 +11,14 @@ struct TarvChannelState {
     char name[80] = {};
     std::vector<ChildCreation> slots;              // declared slots, by slot index
     std::vector<std::vector<Tarv_Channel*>> links; // linked channels, by slot index
+    // What GetChild(i) answers, by child position: a single slot is one
+    // position (null when unlinked), a list slot one per link. Derived from
+    // slots and links; RecountChildren() after every change of either.
+    std::vector<Tarv_Channel*> children;
+    std::uint64_t linkChanges = 0;  // counts RecountChildren(): readers cache by it
     std::uint64_t renderCheckedCycle = 0;          // last cycle CheckRenderCount said true
     std::uint64_t evaluatedCycle = 0;              // last cycle anyone evaluated the channel
     bool beingEvaluated = false;                   // inside its GetFloat, called by the host
+
+    void RecountChildren();
 };

@@ -36,12 +36,14 @@ bool Link(Tarv_Channel& parent, int slot, Tarv_Channel& child, std::string* erro
     auto& links = state.links[static_cast<std::size_t>(slot)];
     if (declared.fixedIndex != -1) links.clear();
     links.push_back(&child);
+    state.RecountChildren();
     return true;
 }
 
 void UnlinkAll(Tarv_Channel& channel)
 {
     for (auto& links : channel.hostState->links) links.clear();
+    channel.hostState->RecountChildren();
 }
 
 int SlotCount(const Tarv_Channel& channel)

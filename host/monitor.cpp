@@ -8,20 +8,17 @@
 namespace vantrel {
 namespace {
 
-const TarvGuid& TypeOf(Tarv_Channel& channel, bool base)
-{
-    const ChannelType* type = channel.GetChannelType();
-    return base ? type->baseTypeId : type->typeId;
-}
-
 bool Is(Tarv_Channel* channel, const TarvGuid& id)
 {
-    return channel && (TypeOf(*channel, false) == id || TypeOf(*channel, true) == id);
+    const ChannelType* type = channel->GetChannelType();
+    return type->typeId == id || type->baseTypeId == id;
 }
 
+// The typed slots hold only channels of their type (Link checks it once,
+// when the link is made), so they are read without asking again.
 const char* TextOf(Tarv_Channel* channel)
 {
-    if (!Is(channel, kTextTypeId)) return "";
+    if (!channel) return "";
     const char* text = static_cast<Tarv_TextChannel*>(channel)->GetText();
     return text ? text : "";
 }
@@ -29,7 +26,7 @@ const char* TextOf(Tarv_Channel* channel)
 // A Value channel's current value, read without evaluating it again.
 float ValueOf(Tarv_Channel* channel)
 {
-    if (!Is(channel, kValueTypeId)) return 0.0f;
+    if (!channel) return 0.0f;
     return static_cast<Quen_FloatChannel*>(channel)->Quen_FloatChannel::GetFloat();
 }
 
@@ -64,6 +61,7 @@ MonitorChannel::MonitorChannel()
     Declare(*this, kMonitorSenderPort, "Value", kValueTypeId, "IN sender port (Value)", false);
     Declare(*this, kMonitorMode, "Value", kValueTypeId, "IN decode mode (Value)", false);
     Declare(*this, kMonitorModeOutput, "", kWildcardTypeId, "IN mode output", false);
+    Declare(*this, kMonitorMessage, "Buffer", kBufferTypeId, "IN OSC Message (Buffer)", false);
 }
 
 void MonitorChannel::SetSink(MonitorSink newSink, void* context)
@@ -81,7 +79,7 @@ void MonitorChannel::CallChannel()
     report.senderIp = TextOf(GetChildFromLinkPosition(kMonitorSenderIp, 0));
     report.senderPort = ValueOf(GetChildFromLinkPosition(kMonitorSenderPort, 0));
     Tarv_Channel* mode = GetChildFromLinkPosition(kMonitorMode, 0);
-    report.mode = Is(mode, kValueTypeId) ? vantrel::LowSigned16(ValueOf(mode)) : 0;
+    report.mode = mode ? vantrel::LowSigned16(ValueOf(mode)) : 0;
     report.address = "";
     report.typeTags = "";
     report.arguments = arguments;
@@ -89,6 +87,7 @@ void MonitorChannel::CallChannel()
         report.address = TextOf(GetChildFromLinkPosition(kMonitorAddress, 0));
         report.typeTags = TextOf(GetChildFromLinkPosition(kMonitorTypeTags, 0));
         ReadArguments(report.typeTags, report);
+        if (std::strcmp(report.address, kNotUnderstood) == 0) ReadReceived(report);
     } else {
         ReadOutput(report);
     }
@@ -106,32 +105,65 @@ void MonitorChannel::ReadArguments(const char* typeTags, MonitorReport& report)
     for (const char* tag = *typeTags ? typeTags + 1 : typeTags; *tag && count < kMaxArguments; ++tag) {
         if (*tag == 'i' || *tag == 'f') {
             Tarv_Channel* channel = GetChildFromLinkPosition(kMonitorValueArgs, values++);
-            if (Is(channel, kValueTypeId)) arguments[count++] = {*tag, ValueOf(channel), ""};
+            if (channel) arguments[count++] = {*tag, ValueOf(channel), ""};
         } else if (*tag == 's') {
             Tarv_Channel* channel = GetChildFromLinkPosition(kMonitorTextArgs, texts++);
-            if (Is(channel, kTextTypeId)) arguments[count++] = {*tag, 0.0f, TextOf(channel)};
+            if (channel) arguments[count++] = {*tag, 0.0f, TextOf(channel)};
         }
     }
     report.argumentCount = count;
 }
 
+void MonitorChannel::ReadReceived(MonitorReport& report)
+{
+    Tarv_Channel* message = GetChildFromLinkPosition(kMonitorMessage, 0);
+    if (!message) return;
+    auto* buffer = static_cast<Tarv_BufferChannel*>(message);
+    ReadMessageHead(buffer->GetData(), buffer->GetByteCount(), received);
+    report.receivedAddress = received.address;
+    report.receivedTypeTags = received.typeTags;
+}
+
+// The output slot takes any type: its channel's kind is read once per change
+// of the links, not per call.
+MonitorChannel::OutputKind MonitorChannel::KindOfOutput(Tarv_Channel* output)
+{
+    if (outputKindAt == hostState->linkChanges) return outputKind;
+    outputKindAt = hostState->linkChanges;
+    outputKind = !output                           ? OutputKind::None
+                 : Is(output, kTextTypeId)         ? OutputKind::Text
+                 : Is(output, kValueTypeId)        ? OutputKind::Value
+                 : Is(output, kValueVectorTypeId)  ? OutputKind::Vector
+                 : Is(output, kMatrixTypeId)       ? OutputKind::Matrix
+                                                   : OutputKind::None;
+    return outputKind;
+}
+
 void MonitorChannel::ReadOutput(MonitorReport& report)
 {
     Tarv_Channel* output = GetChildFromLinkPosition(kMonitorModeOutput, 0);
-    if (Is(output, kTextTypeId)) {
+    switch (KindOfOutput(output)) {
+    case OutputKind::Text:
         report.outputText = TextOf(output);
-    } else if (Is(output, kValueTypeId)) {
+        break;
+    case OutputKind::Value:
         outputValue = ValueOf(output);
         report.outputValues = &outputValue;
         report.outputValueCount = 1;
-    } else if (Is(output, kValueVectorTypeId)) {
+        break;
+    case OutputKind::Vector:
         report.outputValues = static_cast<Tarv_ValueVectorChannel*>(output)->GetVector();
         report.outputValueCount = 3;
-    } else if (Is(output, kMatrixTypeId)) {
+        break;
+    case OutputKind::Matrix: {
         auto* matrix = static_cast<Tarv_MatrixChannel*>(output);
         int size = matrix->GetMatrixSize();
         report.outputValues = matrix->GetMatrix();
         report.outputValueCount = size < 0 ? 0 : (size > 16 ? 16 : size);
+        break;
+    }
+    case OutputKind::None:
+        break;
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host_channel.h"
+#include "message_head.h"
 
 #include <cstdint>
 
@@ -23,7 +24,11 @@ enum MonitorSlot : int {
     kMonitorSenderPort = 5,  // Value: the receiver's sender port
     kMonitorMode = 6,        // Value: the decode mode the receiver reads
     kMonitorModeOutput = 7,  // any type: the receiver's output of that mode
+    kMonitorMessage = 8,     // Buffer: the message the decoder read
 };
+
+// The address the decoder writes for a message with a type tag it does not read.
+constexpr char kNotUnderstood[] = "NOT UNDERSTOOD";
 
 // One argument of the message, in tag order.
 struct MonitorArgument {
@@ -44,6 +49,11 @@ struct MonitorReport {
     const char* typeTags;
     const MonitorArgument* arguments;
     int argumentCount;
+    // When the decoder wrote kNotUnderstood and a Buffer is linked at
+    // kMonitorMessage: the address and type tags the message itself holds;
+    // null otherwise.
+    const char* receivedAddress;
+    const char* receivedTypeTags;
 
     // Other modes, the output channel's content: a text (Text channel) or
     // floats (Value 1, Value Vector 3, Matrix 16); neither for other types.
@@ -67,13 +77,20 @@ public:
     void SetSink(MonitorSink sink, void* context);
 
 private:
+    enum class OutputKind { None, Text, Value, Vector, Matrix };
+
     void ReadArguments(const char* typeTags, MonitorReport& report);
     void ReadOutput(MonitorReport& report);
+    void ReadReceived(MonitorReport& report);
+    OutputKind KindOfOutput(Tarv_Channel* output);
 
     MonitorSink sink = nullptr;
     void* sinkContext = nullptr;
     MonitorArgument arguments[kMaxArguments] = {};
     float outputValue = 0.0f;
+    MessageHead received = {};
+    OutputKind outputKind = OutputKind::None;
+    std::uint64_t outputKindAt = 0;  // the link change outputKind was read at (0: never)
 };
 
 }  // namespace vantrel

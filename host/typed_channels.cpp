@@ -6,6 +6,7 @@
 #include "channel_state.h"
 
 #include <cstring>
+#include <string.h>  // memccpy
 
 namespace {
 
@@ -52,6 +53,10 @@ const char* Tarv_TextChannel::GetText() { return text; }
 void Tarv_TextChannel::SetText(const char* value)
 {
     if (!value) value = "";
+    // Usually the text fits the storage it had: one copy that stops at the
+    // terminator. A source inside the storage itself may overlap the copy.
+    const bool inside = text && value >= text && value < text + capacity;
+    if (!inside && capacity > 0 && ::memccpy(text, value, '\0', capacity)) return;
     auto n = static_cast<std::uint32_t>(std::strlen(value));
     if (n + 1 > capacity) {
         // The source may lie inside the old storage: copy before freeing it.

@@ -3,12 +3,14 @@
 #include "channel_frame.h"
 #include "cleared_array.h"
 #include "class_ids.h"
-#include "osc_words.h"
+#include "tagsifter/osc_words.h"
 #include "time_tag.h"
 
 #include <cstring>
 #include <iterator>
 #include <new>
+
+using namespace vantrel::sheafsifter;
 
 namespace vantrel::module {
 const char kClassName[] = "Sheafsifter";
@@ -27,6 +29,7 @@ const SlotSpec kSlots[] = {
     {"Value", kValueTypeId, "OUT Tagsifter (Value)", false, 2},
     {"ZANDO", kWildcardTypeId, "OUT Processing tree (Any)", false, 0},
 };
+static_assert(std::size(kSlots) == kSlotCount);
 
 }  // namespace
 
@@ -77,28 +80,28 @@ float Sheafsifter::GetFloat()
 float Sheafsifter::Evaluate()
 {
     const TarvDebugOutput& log = debugOutputs->messageOut;
-    bufferChild = GetChild(0);
+    bufferChild = GetChild(kPacketSlot);
     if (!bufferChild) {
         log.ShowDebugMessage("Sheafsifter: Buffer child missing");
-        return -1.0f;
+        return kRefused;
     }
     auto* buffer = static_cast<Tarv_BufferChannel*>(bufferChild);
     std::uint32_t count = buffer->GetByteCount();
     if (count > sizeof bundleBuffer) {
         vantrel::frame::ClearWritten(bundleBuffer, bundleWritten);
         log.ShowDebugMessage("Sheafsifter Error: Buffer size > ", kPacketCapacity);
-        return -1.0f;
+        return kRefused;
     }
     if (count <= 5) {
         vantrel::frame::ClearWritten(bundleBuffer, bundleWritten);
         log.ShowDebugMessage("Sheafsifter Error: Buffer underflow");
-        return -1.0f;
+        return kRefused;
     }
     vantrel::frame::ClearAndCopy(bundleBuffer, bundleWritten, buffer->GetData(), count);
-    elementOutChild = GetChild(2);
-    decoderChild = GetChild(3);
-    processingTreeChild = GetChild(4);
-    timeStampChild = GetChild(1);
+    elementOutChild = GetChild(kElementSlot);
+    decoderChild = GetChild(kDecoderSlot);
+    processingTreeChild = GetChild(kProcessingTreeSlot);
+    timeStampChild = GetChild(kTimeStampSlot);
     return DispatchPacket(count);
 }
 
@@ -112,7 +115,7 @@ float Sheafsifter::DispatchPacket(unsigned int count)
         return HandOnMessage(packet);
     default:
         debugOutputs->messageOut.ShowDebugMessage("Sheafsifter: bundle start not understood");
-        return -1.0f;
+        return kRefused;
     }
 }
 
@@ -131,20 +134,21 @@ float Sheafsifter::WalkBundle(const vantrel::osc::PacketReader& packet)
     const TarvDebugOutput& log = debugOutputs->messageOut;
     if (packet.Count() < kBundleHeadSize) {
         log.ShowDebugMessage("Sheafsifter Error: bundle shorter than 16 bytes");
-        return -1.0f;
+        return kRefused;
     }
     elementCount = 0;
     unsigned int position = kBundleHeadSize;
     if (packet.Left(position) == 0) return 0.0f;
     WriteTimeStamp(packet);
 
-    unsigned char elementBuffer[kElementCapacity];
-    // Each element moves position on by at least its 4-byte size field and
-    // never past the count, so the walk ends.
+    // Each element is handed on from where it lies in bundleBuffer: the
+    // Buffer channel copies it, so a copy of our own first would change
+    // nothing it holds. Each element moves position on by at least its
+    // 4-byte size field and never past the count, so the walk ends.
     while (packet.Left(position) > 0) {
         if (!packet.ReadWord(position, elementSize)) {
             log.ShowDebugMessage("Sheafsifter Error: element size field cut off");
-            return -1.0f;
+            return kRefused;
         }
         Swap4(reinterpret_cast<char*>(elementSize));
         std::uint32_t size;
@@ -152,15 +156,8 @@ float Sheafsifter::WalkBundle(const vantrel::osc::PacketReader& packet)
         const unsigned char* content = packet.Span(position + 4, size);
         if (!content) {
             log.ShowDebugMessage("Sheafsifter Error: element size past end of bundle");
-            return -1.0f;
+            return kRefused;
         }
-        // A larger element is handed on from the packet itself: the Buffer
-        // channel copies it all the same.
-        if (size <= sizeof elementBuffer) {
-            std::memcpy(elementBuffer, content, size);
-            content = elementBuffer;
-        }
-
         auto verdict = HandOn(content, size);
         if (!verdict.accepted) {
             log.ShowDebugMessage("Sheafsifter: abort initiated byTagsifter ", static_cast<float>(verdict.code));
@@ -184,7 +181,7 @@ void Sheafsifter::WriteTimeStamp(const vantrel::osc::PacketReader& packet)
 vantrel::osc::DecoderVerdict Sheafsifter::HandOn(const unsigned char* bytes, unsigned int size)
 {
     if (elementOutChild) static_cast<Tarv_BufferChannel*>(elementOutChild)->SetData(bytes, size);
-    if (!decoderChild) return {false, -111};
+    if (!decoderChild) return {false, kNoDecoder};
     return vantrel::osc::JudgeDecoderResult(static_cast<Quen_FloatChannel*>(decoderChild)->GetFloat());
 }
 

@@ -7,6 +7,7 @@
 #include "host_channel.h"
 #include "module_entry.h"
 #include "packet_reader.h"
+#include "sheafsifter_contract.h"
 
 #include <cstdint>
 
@@ -20,7 +21,8 @@ public:
     bool SaveChannel(TarvFileSaver& saver) override;
     bool LoadChannel(TarvFileLoader& loader, Tarv_ChannelGroup* group) override;
     void DoDependencyInit(Tarv_List* list) override;
-    // [cycle] Elements decoded, 1 for a single message, or a refusal (0 or below).
+    // [cycle] Elements decoded, 1 for a single message, or a refusal (0 or
+    // below: the decoder's, kRefused or kNoDecoder of sheafsifter_contract.h).
     float GetFloat() override;
 
     // Reverses the four bytes at p in place (the same operation as Tagsifter's).
@@ -28,9 +30,8 @@ public:
     // n rounded up to a multiple of 4 (the same operation as Tagsifter's).
     virtual int Padd4(unsigned int n);
 
-    static constexpr int kPacketCapacity = 8192;
+    static constexpr int kPacketCapacity = vantrel::sheafsifter::kPacketCapacity;
     static constexpr unsigned int kBundleHeadSize = 16;  // "#bundle", its zero byte, the time tag
-    static constexpr unsigned int kElementCapacity = 800; // elements up to this size pass through a local copy
 
 private:
     // GetFloat's checks and dispatch; its result becomes the current value.

@@ -45,15 +45,17 @@ public:
     }
 
     struct String {
+        const char* text;     // the string to hand on, always terminated
         unsigned int length;  // characters up to the terminator or the count
         bool terminated;      // a terminator lies before the count
     };
 
     // The zero-terminated string at `pos`: it ends at its terminator or at the
-    // count; one starting at or past the count is empty and unterminated. Its
-    // first characters, at most capacity - 1, are copied to `out` and
-    // terminated there (capacity is at least 1); `length` is the full length
-    // all the same.
+    // count; one starting at or past the count is empty and unterminated.
+    // `text` is the string where it lies when it is terminated there and has
+    // at most capacity - 1 characters; otherwise its first characters, at
+    // most capacity - 1, are copied to `out` and terminated there, and `text`
+    // is `out` (capacity is at least 1). `length` is the full length either way.
     [[nodiscard]] String ReadString(unsigned int pos, char* out, unsigned int capacity) const
     {
         unsigned int left = pos < count ? count - pos : 0;
@@ -62,10 +64,11 @@ public:
         bool terminated = end != nullptr;
         unsigned int length =
             terminated ? static_cast<unsigned int>(static_cast<const unsigned char*>(end) - start) : left;
+        if (terminated && length < capacity) return {reinterpret_cast<const char*>(start), length, true};
         unsigned int kept = length < capacity - 1 ? length : capacity - 1;
         std::memcpy(out, start, kept);
         out[kept] = '\0';
-        return {length, terminated};
+        return {out, length, terminated};
     }
 
 private:

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <new>
 
+using namespace vantrel::tagsifter;
+
 namespace vantrel::module {
 const char kClassName[] = "Tagsifter";
 const TarvGuid kClassId = kTagsifterClassId;
@@ -27,6 +29,7 @@ const SlotSpec kSlots[] = {
     {"Value", kValueTypeId, "OUT OSC Argument (Value)", true, 0},
     {"Text", kTextTypeId, "OUT OSC Type Tag (optional, Value)", false, 1},
 };
+static_assert(std::size(kSlots) == kSlotCount);
 
 }  // namespace
 
@@ -81,35 +84,35 @@ float Tagsifter::GetFloat()
 float Tagsifter::Evaluate()
 {
     const TarvDebugOutput& log = debugOutputs->messageOut;
-    bufferChild = GetChild(0);
+    bufferChild = GetChild(kMessageSlot);
     if (!bufferChild) {
         log.ShowDebugMessage("Tagsifter Error: Buffer child missing");
-        return -1.0f;
+        return kRefused;
     }
     auto* buffer = static_cast<Tarv_BufferChannel*>(bufferChild);
     std::uint32_t count = buffer->GetByteCount();
     if (count > sizeof messageBuffer) {
         vantrel::frame::ClearWritten(messageBuffer, messageWritten);
         log.ShowDebugMessage("Tagsifter Error: Buffer size > ", kMessageCapacity);
-        return -1.0f;
+        return kRefused;
     }
     if (count <= 5) {
         vantrel::frame::ClearWritten(messageBuffer, messageWritten);
         log.ShowDebugMessage("Tagsifter Error: Buffer underflow");
-        return -1.0f;
+        return kRefused;
     }
     vantrel::frame::ClearAndCopy(messageBuffer, messageWritten, buffer->GetData(), count);
-    addressChild = GetChild(1);
+    addressChild = GetChild(kAddressSlot);
 
     switch (messageBuffer[0]) {
     case '#':
         log.ShowDebugMessage("Tagsifter: OSC Bundle detected, ABORT; use additional Sheafsifter !!! ");
-        return -3.0f;
+        return kBundle;
     case '/':
         return static_cast<float>(DecodeMessage(0, count, count));
     default:
         log.ShowDebugMessage("Tagsifter: Error: # or / expected");
-        return -1.0f;
+        return kRefused;
     }
 }
 
@@ -119,20 +122,23 @@ int Tagsifter::DecodeMessage(unsigned int argumentOffset, unsigned int count, un
     const TarvDebugOutput& warn = debugOutputs->warningOut;
     const vantrel::osc::MessageReader message(messageBuffer, count);
 
-    // Fields longer than their arrays are cut, but positions follow the full
-    // lengths, so what comes after them is read where it lies.
+    // A field that is terminated within the message and fits its array goes
+    // to its channel from where it lies: copying it into the array first
+    // would change nothing the channel sees. Fields longer than their arrays
+    // are cut there, but positions follow the full lengths, so what comes
+    // after them is read where it lies.
     auto address = message.ReadString(0, addressPattern, sizeof addressPattern);
     if (address.length >= sizeof addressPattern)
         warn.ShowDebugMessage("Tagsifter: Address Pattern data loss, cut to 127 characters");
-    if (addressChild) static_cast<Tarv_TextChannel*>(addressChild)->SetText(addressPattern);
+    if (addressChild) static_cast<Tarv_TextChannel*>(addressChild)->SetText(address.text);
 
     unsigned int tagsAt = static_cast<unsigned int>(Padd4(address.length + 1));
     auto tags = message.ReadString(tagsAt, typeTags, sizeof typeTags);
     if (tags.length >= sizeof typeTags)
         warn.ShowDebugMessage("Tagsifter: Type Tag data loss, cut to 127 characters");
-    typeTagChild = GetChildFromLinkPosition(4, 0);
-    if (typeTagChild) static_cast<Tarv_TextChannel*>(typeTagChild)->SetText(typeTags);
-    if (typeTags[0] != ',') log.ShowDebugMessage("Tagsifter: Error: no colon found at the beginning");
+    typeTagChild = GetChildFromLinkPosition(kTypeTagsSlot, 0);
+    if (typeTagChild) static_cast<Tarv_TextChannel*>(typeTagChild)->SetText(tags.text);
+    if (tags.text[0] != ',') log.ShowDebugMessage("Tagsifter: Error: no colon found at the beginning");
 
     unsigned int pos = vantrel::osc::AddSaturating(
         argumentOffset, tagsAt + static_cast<unsigned int>(Padd4(tags.length + 1)));
@@ -147,10 +153,10 @@ int Tagsifter::DecodeMessage(unsigned int argumentOffset, unsigned int count, un
         log.ShowDebugMessage("Tagsifter: Error: message shorter than its type tags");
     };
 
-    // Only the tags kept in typeTags are decoded, from the second on.
+    // Only the tags that fit typeTags are decoded, from the second on.
     unsigned int kept = tags.length < sizeof typeTags ? tags.length : sizeof typeTags - 1;
     for (unsigned int i = 1; i < kept; ++i) {
-        const char tag = typeTags[i];
+        const char tag = tags.text[i];
         switch (tag) {
         case ',':
             break;
@@ -165,7 +171,7 @@ int Tagsifter::DecodeMessage(unsigned int argumentOffset, unsigned int count, un
             } else {
                 std::memcpy(&argumentValue, swapWord, sizeof argumentValue);
             }
-            valueArgumentChild = GetChildFromLinkPosition(3, numbers);
+            valueArgumentChild = GetChildFromLinkPosition(kValueArgumentsSlot, numbers);
             if (valueArgumentChild)
                 static_cast<Quen_FloatChannel*>(valueArgumentChild)->SetFloat(argumentValue);
             else
@@ -177,9 +183,9 @@ int Tagsifter::DecodeMessage(unsigned int argumentOffset, unsigned int count, un
         case 's': {
             auto text = message.ReadString(pos, argumentText, sizeof argumentText);
             if (!text.terminated) reportShort();
-            textArgumentChild = GetChildFromLinkPosition(2, strings);
+            textArgumentChild = GetChildFromLinkPosition(kTextArgumentsSlot, strings);
             if (textArgumentChild)
-                static_cast<Tarv_TextChannel*>(textArgumentChild)->SetText(argumentText);
+                static_cast<Tarv_TextChannel*>(textArgumentChild)->SetText(text.text);
             else
                 warn.ShowDebugMessage("Tagsifter: Text data loss, provide sufficient # children");
             pos = vantrel::osc::AddSaturating(pos, static_cast<unsigned int>(Padd4(text.length + 1)));

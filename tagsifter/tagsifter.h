@@ -4,6 +4,7 @@
 
 #include "host_channel.h"
 #include "module_entry.h"
+#include "tagsifter_contract.h"
 
 #include <cstdint>
 
@@ -17,7 +18,7 @@ public:
     bool SaveChannel(TarvFileSaver& saver) override;
     bool LoadChannel(TarvFileLoader& loader, Tarv_ChannelGroup* group) override;
     void DoDependencyInit(Tarv_List* list) override;
-    // [cycle] The number of arguments decoded, or -1 (refused) or -3 (a bundle).
+    // [cycle] The number of arguments decoded, or kRefused or kBundle (tagsifter_contract.h).
     float GetFloat() override;
 
     // [cycle] Decodes the message in messageBuffer into the linked channels;
@@ -31,7 +32,7 @@ public:
     // n rounded up to a multiple of 4.
     virtual int Padd4(unsigned int n);
 
-    static constexpr int kMessageCapacity = 1518;
+    static constexpr int kMessageCapacity = vantrel::tagsifter::kMessageCapacity;
     static constexpr int kFieldCapacity = 128;
 
 private:

@@ -11,6 +11,7 @@
 #include <new>
 
 using namespace wsock;
+using namespace vantrel::wirecatch;
 
 namespace vantrel::module {
 const char kClassName[] = "Wirecatch";
@@ -34,9 +35,10 @@ const SlotSpec kSlots[] = {
     {"Text", kTextTypeId, "OUT sender IP address (text)", false, 0},
     {"Value", kValueTypeId, "OUT sender port (value)", false, 0},
 };
+static_assert(std::size(kSlots) == kSlotCount);
 
 constexpr int kLocalIpCapacity = 16;
-constexpr int kNoAddress = 10049;  // WSAEADDRNOTAVAIL
+static_assert(kAddressTooLong == -WSAEADDRNOTAVAIL);
 
 Quen_FloatChannel* AsValue(Tarv_Channel* channel) { return static_cast<Quen_FloatChannel*>(channel); }
 Tarv_TextChannel* AsText(Tarv_Channel* channel) { return static_cast<Tarv_TextChannel*>(channel); }
@@ -44,21 +46,15 @@ Tarv_TextChannel* AsText(Tarv_Channel* channel) { return static_cast<Tarv_TextCh
 }  // namespace
 
 Wirecatch::Wirecatch()
-    : startResult(0), localAddress{}, senderAddress{}, receiveBuffer{}, receiveWritten(0), parametersPending(true),
-      startInfo{}, socketHandle(INVALID_SOCKET), localPort(5000), localIp{}, socketReady(false),
-      lastResult(0), instanceNumber(0), senderAddressLength(16), decodeMode(0), failureReported(false),
-      valueOut(0.0f), textOut{}, hexText{}, hexdumpArea{}, vectorOut{}, matrixOut{}, valueSize(4),
-      vectorSize(12), matrixSize(64), textChild(nullptr), valueChild(nullptr), vectorChild(nullptr),
-      matrixChild(nullptr), senderIpChild(nullptr), senderPortChild(nullptr), holdsStartup(false)
 {
+    // Set here, where wsock's names are in scope: on Windows INVALID_SOCKET is a macro.
+    socketHandle = INVALID_SOCKET;
     vantrel::frame::Construct(*this, vantrel::module::kClassName, instanceNumber, kSlots,
                               static_cast<int>(std::size(kSlots)));
-    std::memcpy(localIp, "0.0.0.0", 8);
 }
 
-Wirecatch::Wirecatch(const Wirecatch& other) : Quen_FloatChannel(other)
+Wirecatch::Wirecatch(const Wirecatch& other) : Quen_FloatChannel(other), WirecatchFields(other)
 {
-    CopyOwnFields(other);
     StartAsNew();
 }
 
@@ -67,7 +63,7 @@ Wirecatch& Wirecatch::operator=(const Wirecatch& other)
     if (this == &other) return *this;
     ReleaseSocket();
     Quen_FloatChannel::operator=(other);
-    CopyOwnFields(other);
+    WirecatchFields::operator=(other);
     StartAsNew();
     return *this;
 }
@@ -76,42 +72,6 @@ Wirecatch::~Wirecatch()
 {
     debugOutputs->messageOut.ShowDebugMessage("Wirecatch: destructor call ...");
     ReleaseSocket();
-}
-
-void Wirecatch::CopyOwnFields(const Wirecatch& other)
-{
-    startResult = other.startResult;
-    localAddress = other.localAddress;
-    senderAddress = other.senderAddress;
-    std::memcpy(receiveBuffer, other.receiveBuffer, sizeof receiveBuffer);
-    receiveWritten = other.receiveWritten;
-    parametersPending = other.parametersPending;
-    startInfo = other.startInfo;
-    socketHandle = other.socketHandle;
-    localPort = other.localPort;
-    std::memcpy(localIp, other.localIp, sizeof localIp);
-    socketReady = other.socketReady;
-    lastResult = other.lastResult;
-    instanceNumber = other.instanceNumber;
-    senderAddressLength = other.senderAddressLength;
-    decodeMode = other.decodeMode;
-    failureReported = other.failureReported;
-    valueOut = other.valueOut;
-    std::memcpy(textOut, other.textOut, sizeof textOut);
-    std::memcpy(hexText, other.hexText, sizeof hexText);
-    std::memcpy(hexdumpArea, other.hexdumpArea, sizeof hexdumpArea);
-    std::memcpy(vectorOut, other.vectorOut, sizeof vectorOut);
-    std::memcpy(matrixOut, other.matrixOut, sizeof matrixOut);
-    valueSize = other.valueSize;
-    vectorSize = other.vectorSize;
-    matrixSize = other.matrixSize;
-    textChild = other.textChild;
-    valueChild = other.valueChild;
-    vectorChild = other.vectorChild;
-    matrixChild = other.matrixChild;
-    senderIpChild = other.senderIpChild;
-    senderPortChild = other.senderPortChild;
-    holdsStartup = other.holdsStartup;
 }
 
 // The socket and its start-up stay with the instance that made them: a copy
@@ -158,7 +118,7 @@ bool Wirecatch::ReadParametersAndSetUp()
     parametersPending = false;
 
     const char* ip = nullptr;
-    if (Tarv_Channel* ipChild = GetChild(0)) ip = AsText(ipChild)->GetText();
+    if (Tarv_Channel* ipChild = GetChild(kLocalIpSlot)) ip = AsText(ipChild)->GetText();
     // An address that does not fit is refused rather than cut: a cut address
     // could name another interface.
     bool ipTooLong = ip && std::strlen(ip) > kLocalIpCapacity - 1;
@@ -166,13 +126,13 @@ bool Wirecatch::ReadParametersAndSetUp()
     log.ShowDebugMessage("IP = ", ipTooLong ? ip : localIp);
     if (ipTooLong) log.ShowDebugMessage("Wirecatch: local IP address longer than 15 characters");
 
-    if (Tarv_Channel* portChild = GetChild(1))
+    if (Tarv_Channel* portChild = GetChild(kLocalPortSlot))
         localPort = static_cast<std::uint16_t>(vantrel::TruncateToInt32(AsValue(portChild)->GetFloat()));
     log.ShowDebugMessage("Wirecatch: Port = ", static_cast<int>(localPort));
 
     if (ipTooLong) {
         socketReady = false;
-        lastResult = -kNoAddress;
+        lastResult = kAddressTooLong;
         return false;
     }
     return SetUpSocket();
@@ -280,21 +240,23 @@ float Wirecatch::GetFloat()
 
 void Wirecatch::HandOut(int n)
 {
-    textChild = GetChild(3);
-    valueChild = GetChild(4);
-    vectorChild = GetChild(5);
-    matrixChild = GetChild(6);
-    Tarv_Channel* bufferChild = GetChild(7);
-    senderIpChild = GetChild(8);
-    senderPortChild = GetChild(9);
-
     decodeMode = 0;
-    if (Tarv_Channel* modeChild = GetChild(2)) {
+    if (Tarv_Channel* modeChild = GetChild(kDecodeModeSlot)) {
         decodeMode = vantrel::LowSigned16(AsValue(modeChild)->GetFloat());
     }
 
+    // Only the output the mode writes is looked up; looking up the others
+    // would find channels that this datagram leaves alone.
+    textChild = decodeMode == kTextMode || decodeMode == kHexMode ? GetChild(kTextSlot) : nullptr;
+    valueChild = decodeMode == kValueMode ? GetChild(kValueSlot) : nullptr;
+    vectorChild = decodeMode == kVectorMode ? GetChild(kVectorSlot) : nullptr;
+    matrixChild = decodeMode == kMatrixMode ? GetChild(kMatrixSlot) : nullptr;
+    Tarv_Channel* bufferChild = decodeMode == kPacketMode ? GetChild(kBufferSlot) : nullptr;
+    senderIpChild = GetChild(kSenderIpSlot);
+    senderPortChild = GetChild(kSenderPortSlot);
+
     switch (decodeMode) {
-    case 0: {
+    case kTextMode: {
         // A text of 1518 bytes without a zero does not fit textOut: it is cut.
         std::size_t length = strnlen(reinterpret_cast<const char*>(receiveBuffer), static_cast<std::size_t>(n));
         if (length > sizeof textOut - 1) length = sizeof textOut - 1;
@@ -303,7 +265,7 @@ void Wirecatch::HandOut(int n)
         if (textChild) AsText(textChild)->SetText(textOut);
         break;
     }
-    case 1:
+    case kValueMode:
         if (n == valueSize) {
             std::memcpy(&valueOut, receiveBuffer, sizeof valueOut);
             if (valueChild) AsValue(valueChild)->SetFloat(valueOut);
@@ -311,7 +273,7 @@ void Wirecatch::HandOut(int n)
             n = 0;
         }
         break;
-    case 2:
+    case kVectorMode:
         if (n == vectorSize) {
             std::memcpy(vectorOut, receiveBuffer, sizeof vectorOut);
             if (vectorChild)
@@ -320,7 +282,7 @@ void Wirecatch::HandOut(int n)
             n = 0;
         }
         break;
-    case 3:
+    case kMatrixMode:
         if (n == matrixSize) {
             std::memcpy(matrixOut, receiveBuffer, sizeof matrixOut);
             if (matrixChild) {
@@ -332,11 +294,11 @@ void Wirecatch::HandOut(int n)
             n = 0;
         }
         break;
-    case 4:
+    case kPacketMode:
         if (bufferChild)
             static_cast<Tarv_BufferChannel*>(bufferChild)->SetData(receiveBuffer, static_cast<std::uint32_t>(n));
         break;
-    case 5: {
+    case kHexMode: {
         const char* hex = hexdump(receiveBuffer, 2L * n);
         std::strncpy(hexText, hex, sizeof hexText - 1);
         hexText[sizeof hexText - 1] = '\0';

@@ -4,11 +4,53 @@
 
 #include "host_channel.h"
 #include "module_entry.h"
+#include "wirecatch_contract.h"
 #include "wsock.h"
 
 #include <cstdint>
 
-class VANTREL_PLUGIN_API Wirecatch : public Quen_FloatChannel {
+// Wirecatch's own fields, in their declaration order, with their start
+// values. One record, so that a copy and an assignment take every field
+// member by member as the compiler copies it: a field added here cannot be
+// left out of a copy.
+struct WirecatchFields {
+    std::int32_t startResult = 0;
+    wsock::sockaddr_in localAddress{};
+    wsock::sockaddr_in senderAddress{};
+    unsigned char receiveBuffer[vantrel::wirecatch::kDatagramCapacity]{};
+    std::uint32_t receiveWritten = 0;  // receiveBuffer reads as zero from here on
+    bool parametersPending = true;
+    wsock::WSADATA startInfo{};
+    wsock::SOCKET socketHandle;  // none (INVALID_SOCKET) from the constructor on
+    std::uint16_t localPort = 5000;
+    char localIp[16] = "0.0.0.0";
+    bool socketReady = false;
+    std::int32_t lastResult = 0;
+    std::int32_t instanceNumber = 0;
+    std::int32_t senderAddressLength = 16;
+    std::int16_t decodeMode = 0;
+    bool failureReported = false;
+    float valueOut = 0.0f;
+    char textOut[vantrel::wirecatch::kDatagramCapacity]{};
+    char hexText[3038]{};
+    char hexdumpArea[3036]{};
+    float vectorOut[3]{};
+    float matrixOut[16]{};
+    std::int32_t valueSize = 4;
+    std::int32_t vectorSize = 12;
+    std::int32_t matrixSize = 64;
+    Tarv_Channel* textChild = nullptr;
+    Tarv_Channel* valueChild = nullptr;
+    Tarv_Channel* vectorChild = nullptr;
+    Tarv_Channel* matrixChild = nullptr;
+    Tarv_Channel* senderIpChild = nullptr;
+    Tarv_Channel* senderPortChild = nullptr;
+    // Whether this instance holds a Winsock start-up: "failed in set-up" has
+    // given it back, "failed in receive" still holds it.
+    bool holdsStartup = false;
+};
+
+class VANTREL_PLUGIN_API Wirecatch : public Quen_FloatChannel, private WirecatchFields {
 public:
     Wirecatch();
     // A copy or an assigned instance holds no socket: it opens its own at its
@@ -24,8 +66,6 @@ public:
     // negated Winsock error code.
     float GetFloat() override;
 
-    static constexpr int kDatagramCapacity = 1518;
-
 private:
     // Renders lSize / 2 bytes (rounded up) as uppercase hexadecimal digits.
     char* hexdump(void* data, long lSize);
@@ -35,41 +75,5 @@ private:
     void HandOut(int n);
     void CloseSocket();
     void ReleaseSocket();
-    void CopyOwnFields(const Wirecatch& other);
     void StartAsNew();
-
-    std::int32_t startResult;
-    wsock::sockaddr_in localAddress;
-    wsock::sockaddr_in senderAddress;
-    unsigned char receiveBuffer[kDatagramCapacity];
-    std::uint32_t receiveWritten;  // receiveBuffer reads as zero from here on
-    bool parametersPending;
-    wsock::WSADATA startInfo;
-    wsock::SOCKET socketHandle;
-    std::uint16_t localPort;
-    char localIp[16];
-    bool socketReady;
-    std::int32_t lastResult;
-    std::int32_t instanceNumber;
-    std::int32_t senderAddressLength;
-    std::int16_t decodeMode;
-    bool failureReported;
-    float valueOut;
-    char textOut[kDatagramCapacity];
-    char hexText[3038];
-    char hexdumpArea[3036];
-    float vectorOut[3];
-    float matrixOut[16];
-    std::int32_t valueSize;
-    std::int32_t vectorSize;
-    std::int32_t matrixSize;
-    Tarv_Channel* textChild;
-    Tarv_Channel* valueChild;
-    Tarv_Channel* vectorChild;
-    Tarv_Channel* matrixChild;
-    Tarv_Channel* senderIpChild;
-    Tarv_Channel* senderPortChild;
-    // Whether this instance holds a Winsock start-up: "failed in set-up" has
-    // given it back, "failed in receive" still holds it.
-    bool holdsStartup;
 };

@@ -3,11 +3,12 @@
 // once, in order and with its values, or counted as dropped by the kernel;
 // nothing else appears and nothing goes missing. The first discrepancy is
 // named on stderr and the exit code is 1.
-//   vantrel_flood_check --sent N --output FILE --stats FILE [--kernel-dropped N]
-//   vantrel_flood_check --sent N --output FILE --reference --dropped N
-// `--output` is `vantrel run --json`'s stdout, `--stats` its stderr with the
-// `--stats` line; with `--reference` the output is the reference loop's
-// (`IP:PORT LENGTH` per datagram). On success one line on stdout:
+//   vantrel_flood_check --sent N [--senders K] --output FILE --stats FILE [--kernel-dropped N]
+//   vantrel_flood_check --sent N [--senders K] --output FILE --reference --dropped N
+// Each of K senders (default 1) sent datagrams 0 to N - 1. `--output` is
+// `vantrel run --json`'s stdout, `--stats` its stderr with the `--stats`
+// line; with `--reference` the output is the reference loop's, whose lines
+// have the same shape. On success one line on stdout:
 //   shown datagrams=N messages=N dropped=N [datagrams_per_s=X messages_per_s=X]
 #include "workload.h"
 
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -109,22 +111,29 @@ std::uint64_t WholeArgument(const nlohmann::json& value, std::uint64_t lineNumbe
     return static_cast<std::uint64_t>(number);
 }
 
-// Walks `vantrel run --json`'s lines: datagrams in rising order, each with
-// messages 0 to n - 1 of its kind, all from one sender, in rising cycles.
-Shown ReadVantrelOutput(const std::string& path, std::uint64_t sent)
+// Walks the event lines (`vantrel run --json`'s, or the reference loop's of
+// the same shape): from each of at most `senders` senders, datagrams in
+// rising order, each with messages 0 to n - 1 of its kind; cycles rising.
+Shown ReadEventLines(const std::string& path, std::uint64_t sent, std::uint64_t senders)
 {
+    // One sender's place in its own datagrams.
+    struct Sender {
+        std::optional<std::uint64_t> seq;  // the datagram being read
+        int nextIndex = 0;
+        std::uint64_t firstLine = 0;  // where it began
+        std::optional<std::uint64_t> firstMissing;
+    };
+    std::map<std::string, Sender> from;
+    auto closeDatagram = [](const Sender& sender) {
+        if (sender.seq && sender.nextIndex != MessagesIn(static_cast<std::uint32_t>(*sender.seq)))
+            Fail("datagram ", *sender.seq, " at line ", sender.firstLine, " showed ", sender.nextIndex,
+                 " of its ", MessagesIn(static_cast<std::uint32_t>(*sender.seq)), " messages");
+    };
+
     std::ifstream in = Open(path);
     Shown shown;
-    std::string line, from;
+    std::string line;
     std::uint64_t lineNumber = 0, cycle = 0;
-    std::optional<std::uint64_t> seq;  // the datagram being read
-    int nextIndex = 0;
-    std::uint64_t firstLine = 0;  // where it began
-    auto closeDatagram = [&] {
-        if (seq && nextIndex != MessagesIn(static_cast<std::uint32_t>(*seq)))
-            Fail("datagram ", *seq, " at line ", firstLine, " showed ", nextIndex, " of its ",
-                 MessagesIn(static_cast<std::uint32_t>(*seq)), " messages");
-    };
     while (std::getline(in, line)) {
         ++lineNumber;
         nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
@@ -138,59 +147,41 @@ Shown ReadVantrelOutput(const std::string& path, std::uint64_t sent)
         std::uint64_t lineCycle = event["cycle"].get<std::uint64_t>();
         std::uint64_t lineSeq = WholeArgument(event["args"][0], lineNumber, line);
         std::uint64_t index = WholeArgument(event["args"][1], lineNumber, line);
-        if (from.empty()) from = event["from"].get<std::string>();
-        if (event["from"] != from) Fail("line ", lineNumber, ": from another sender than ", from, ": ", line);
+        const std::string name = event["from"].get<std::string>();
+        if (!from.count(name) && from.size() == senders)
+            Fail("line ", lineNumber, ": from another sender than the ", senders, " seen: ", line);
+        Sender& sender = from[name];
         if (lineCycle < cycle) Fail("line ", lineNumber, ": cycle ", lineCycle, " after cycle ", cycle);
         cycle = lineCycle;
 
-        if (seq != lineSeq) {
-            closeDatagram();
+        if (sender.seq != lineSeq) {
+            closeDatagram(sender);
             if (lineSeq >= sent) Fail("line ", lineNumber, ": datagram ", lineSeq, " was never sent");
-            if (seq && lineSeq < *seq)
-                Fail("line ", lineNumber, ": datagram ", lineSeq, " after datagram ", *seq);
-            std::uint64_t expected = seq ? *seq + 1 : 0;
-            if (!shown.firstMissing && lineSeq != expected) shown.firstMissing = expected;
-            seq = lineSeq;
-            nextIndex = 0;
-            firstLine = lineNumber;
+            if (sender.seq && lineSeq < *sender.seq)
+                Fail("line ", lineNumber, ": datagram ", lineSeq, " after datagram ", *sender.seq);
+            std::uint64_t expected = sender.seq ? *sender.seq + 1 : 0;
+            if (!sender.firstMissing && lineSeq != expected) sender.firstMissing = expected;
+            sender.seq = lineSeq;
+            sender.nextIndex = 0;
+            sender.firstLine = lineNumber;
             ++shown.datagrams;
         }
-        if (index != static_cast<std::uint64_t>(nextIndex) ||
-            nextIndex >= MessagesIn(static_cast<std::uint32_t>(lineSeq)))
+        if (index != static_cast<std::uint64_t>(sender.nextIndex) ||
+            sender.nextIndex >= MessagesIn(static_cast<std::uint32_t>(lineSeq)))
             Fail("line ", lineNumber, ": message ", index, " of datagram ", lineSeq, " where ",
-                 nextIndex < MessagesIn(static_cast<std::uint32_t>(lineSeq))
-                     ? "message " + std::to_string(nextIndex) + " was due"
+                 sender.nextIndex < MessagesIn(static_cast<std::uint32_t>(lineSeq))
+                     ? "message " + std::to_string(sender.nextIndex) + " was due"
                      : "the datagram was complete");
-        ++nextIndex;
+        ++sender.nextIndex;
         ++shown.messages;
     }
-    closeDatagram();
-    std::uint64_t after = seq ? *seq + 1 : 0;
-    if (!shown.firstMissing && after < sent) shown.firstMissing = after;
-    return shown;
-}
-
-// The reference loop's lines: `IP:PORT LENGTH`, one per datagram, whose
-// length says its kind.
-Shown ReadReferenceOutput(const std::string& path)
-{
-    std::ifstream in = Open(path);
-    Shown shown;
-    std::string line, from;
-    std::uint64_t lineNumber = 0;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        std::size_t blank = line.rfind(' ');
-        std::optional<std::uint64_t> length;
-        if (blank != std::string::npos) length = Digits(std::string_view(line).substr(blank + 1));
-        if (!length || (*length != vantrel::flood::kMessageBytes && *length != vantrel::flood::kBundleBytes))
-            Fail("line ", lineNumber, ": not a flood datagram: ", line);
-        if (from.empty()) from = line.substr(0, blank);
-        if (line.compare(0, blank, from) != 0 || blank != from.size())
-            Fail("line ", lineNumber, ": from another sender than ", from, ": ", line);
-        ++shown.datagrams;
-        shown.messages += *length == vantrel::flood::kMessageBytes ? 1 : vantrel::flood::kBundleSize;
+    for (auto& [name, sender] : from) {
+        closeDatagram(sender);
+        std::uint64_t after = sender.seq ? *sender.seq + 1 : 0;
+        if (!sender.firstMissing && after < sent) sender.firstMissing = after;
+        if (!shown.firstMissing) shown.firstMissing = sender.firstMissing;
     }
+    if (from.empty() && sent > 0) shown.firstMissing = 0;
     return shown;
 }
 
@@ -212,6 +203,7 @@ void CheckAccounting(const Shown& shown, std::uint64_t sent, std::uint64_t dropp
 int main(int argc, char** argv)
 {
     std::uint64_t sent = 0;
+    std::uint64_t senders = 1;
     std::string output, statsPath;
     bool reference = false;
     std::optional<std::uint64_t> dropped, kernelDropped;
@@ -220,6 +212,9 @@ int main(int argc, char** argv)
     program.add_option("--sent", sent, "Datagrams sent, 0 to N - 1")
         ->required()
         ->check(CLI::Range(std::uint64_t{0}, std::uint64_t{vantrel::flood::kMaxDatagrams}));
+    program.add_option("--senders", senders, "Senders, each of which sent --sent datagrams")
+        ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{64}))
+        ->capture_default_str();
     program.add_option("--output", output, "The receiver's stdout")->required();
     auto* statsOption = program.add_option("--stats", statsPath, "vantrel's stderr, with its stats line");
     auto* referenceOption = program.add_flag("--reference", reference, "The output is the reference loop's");
@@ -239,12 +234,9 @@ int main(int argc, char** argv)
     }
 
     try {
-        Shown shown;
-        if (reference) {
-            shown = ReadReferenceOutput(output);
-        } else {
+        Shown shown = ReadEventLines(output, sent, senders);
+        if (!reference) {
             Stats stats = ReadStats(statsPath);
-            shown = ReadVantrelOutput(output, sent);
             if (kernelDropped && *kernelDropped != stats.dropped)
                 Fail("stats line says dropped=", stats.dropped, ", /proc/net/udp said ", *kernelDropped,
                      " before the stop");
@@ -255,7 +247,7 @@ int main(int argc, char** argv)
             if (stats.refusals != 0) Fail("stats line says refusals=", stats.refusals, " for valid packets");
             dropped = stats.dropped;
         }
-        CheckAccounting(shown, sent, *dropped);
+        CheckAccounting(shown, sent * senders, *dropped);
         std::printf("shown datagrams=%llu messages=%llu dropped=%llu",
                     static_cast<unsigned long long>(shown.datagrams),
                     static_cast<unsigned long long>(shown.messages),

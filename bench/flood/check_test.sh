@@ -9,7 +9,7 @@ CHECK="${1:?usage: check_test.sh PATH/TO/vantrel_flood_check}"
 DIR="$(mktemp -d /tmp/vantrel-flood-check.XXXXXX)" || exit 1
 trap 'rm -rf "$DIR"' EXIT
 
-# One event line: CYCLE SEQ INDEX.
+# One event line: CYCLE SEQ INDEX. Sent per sender: SENT_EACH, else 4.
 line() {
   printf '{"cycle":%s,"from":"127.0.0.1:40000","address":"/flood","types":",ii","args":[%s,%s]}\n' "$@"
 }
@@ -36,7 +36,7 @@ expect() {
   printf '%s' "$4" >"$DIR/err"
   shift 4
   local said status
-  said="$("$CHECK" --sent 4 --output "$DIR/out" "$@" 2>&1)"
+  said="$("$CHECK" --sent "${SENT_EACH:-4}" --output "$DIR/out" "$@" 2>&1)"
   status=$?
   if [[ "$verdict" == pass ]]; then
     ((status == 0)) && return
@@ -85,11 +85,22 @@ expect "no stats line" "no stats line" "$ALL" "message Wirecatch: Port = 40000" 
 expect "cut stats line" "stats line without a number for dropped=" \
   "$ALL" "stats cycles=9 datagrams=4 messages=18 refusals=0 dropped=" "${STATS[@]}"
 
-REFERENCE_LINES="$(printf '127.0.0.1:40000 %s\n' 20 208 208)"
-expect "reference, one dropped" pass "$REFERENCE_LINES" "" --reference --dropped 1
-expect "reference, one lost" "datagrams unaccounted for: 1" "$REFERENCE_LINES" "" --reference --dropped 0
-expect "reference, foreign datagram" "line 1: not a flood datagram" \
-  "127.0.0.1:40000 21" "" --reference --dropped 3
+# The reference loop prints lines of the same shape.
+expect "reference, one dropped" pass "$WITHOUT_2" "" --reference --dropped 1
+expect "reference, one lost" "datagrams unaccounted for: 1" "$WITHOUT_2" "" --reference --dropped 0
+expect "reference, foreign message" "line 1: not a flood message" \
+  '{"cycle":1,"from":"127.0.0.1:40000","address":"/other","types":",ii","args":[0,0]}' "" --reference --dropped 3
+
+# Several senders: each one's datagrams in order, interleaved with the others'.
+from() {
+  printf '{"cycle":%s,"from":"127.0.0.1:%s","address":"/flood","types":",ii","args":[0,0]}\n' "$2" "$1"
+}
+TWO="$(from 40000 1; from 40001 2; datagram 3 1; printf '%s\n' "$(datagram 4 1 | sed 's/40000/40001/')")"
+SENT_EACH=2 expect "two senders" pass "$TWO" "" --reference --dropped 0 --senders 2
+SENT_EACH=2 expect "two senders, one datagram lost" "datagrams unaccounted for: 1 (sent 4, shown 3" \
+  "$(from 40000 1; from 40001 2; datagram 3 1)" "" --reference --dropped 0 --senders 2
+SENT_EACH=2 expect "a third sender" "line 3: from another sender than the 2 seen" \
+  "$(from 40000 1; from 40001 2; from 40002 3)" "" --reference --dropped 3 --senders 2
 
 ((FAILURES == 0)) || exit 1
 echo "checker: all its cases give the expected verdict"

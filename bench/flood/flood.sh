@@ -3,22 +3,29 @@
 # bundles) into `vantrel run` on 127.0.0.1, with every datagram accounted
 # for: shown, each message once and in order, or counted as dropped by the
 # kernel in vantrel's --stats line. Then the same burst into the reference
-# receive-and-print loop, the ratio of the two, and the highest paced send
-# rate at which vantrel's default --rate drops nothing, and the burst again
-# with the live page open in headless Chromium. Linux only.
-#   bench/flood/flood.sh BIN_DIR [--count N] [--search-seconds S]
+# receive-decode-print loop and the ratio of the two; the burst again with
+# the live page open in headless Chromium; a saturating run, three senders at
+# once, into each; the latency from send to line of spaced messages at the
+# default --rate; and the highest paced send rate at which vantrel's default
+# --rate drops nothing. Linux only.
+#   bench/flood/flood.sh BIN_DIR [--count N] [--saturate-count N] [--search-seconds S]
 # BIN_DIR holds vantrel and the vantrel_flood_* programs. Exit code 0 when
-# every check holds and the end-to-end rate is at least half the reference's.
+# every check holds and the one-sender end-to-end rate is at least half the
+# reference's; the saturating ratio is reported against its target of 1.
 set -uo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BIN="${1:?usage: flood.sh BIN_DIR [--count N] [--search-seconds S]}"
 shift
 COUNT=100000
+SATURATE_COUNT=100000
+SATURATE_SENDERS=3
+LATENCY_MESSAGES=200
 SEARCH_SECONDS=4
 while (($#)); do
   case "$1" in
     --count) COUNT="${2:?}"; shift 2 ;;
+    --saturate-count) SATURATE_COUNT="${2:?}"; shift 2 ;;
     --search-seconds) SEARCH_SECONDS="${2:?}"; shift 2 ;;
     *) echo "flood: unknown option $1" >&2; exit 2 ;;
   esac
@@ -28,6 +35,7 @@ VANTREL="$BIN/vantrel"
 SEND="$BIN/vantrel_flood_send"
 REFERENCE="$BIN/vantrel_flood_reference"
 CHECK="$BIN/vantrel_flood_check"
+LATENCY="$BIN/vantrel_flood_latency"
 # Bounds: no receiver outlives this, no burst sends longer, no drain waits longer.
 RECEIVER_SECONDS=300
 SEND_SECONDS=60
@@ -57,7 +65,7 @@ fail() {
   exit 1
 }
 
-for program in "$VANTREL" "$SEND" "$REFERENCE" "$CHECK"; do
+for program in "$VANTREL" "$SEND" "$REFERENCE" "$CHECK" "$LATENCY"; do
   [[ -x "$program" ]] || fail "$program not built"
 done
 "$VANTREL" run --help 2>/dev/null | grep -q -- --stats || fail "$VANTREL has no --stats option"
@@ -160,16 +168,33 @@ field() {
   sed -n "s/.*[[:space:]]$1=\([^[:space:]]*\).*/\1/p" <<<" $2"
 }
 
-# send NAME PORT COUNT RATE: sets SENT, SENT_MESSAGES, SEND_SECONDS_TAKEN, START_NS, END_NS.
+# send NAME PORT COUNT RATE [SENDERS]: SENDERS processes at once (default 1),
+# each sending COUNT datagrams. Sets SENT (per sender), SENT_MESSAGES (all),
+# SEND_SECONDS_TAKEN, START_NS (the first start) and END_NS (the last end).
 send() {
-  local report
-  report="$("$SEND" --port "$2" --count "$3" --rate "$4" --seconds "$SEND_SECONDS")" ||
-    fail "$1: sender failed"
-  SENT="$(field datagrams "$report")"
-  SENT_MESSAGES="$(field messages "$report")"
-  SEND_SECONDS_TAKEN="$(field seconds "$report")"
-  START_NS="$(field start_ns "$report")"
-  END_NS="$(field end_ns "$report")"
+  local name=$1 port=$2 count=$3 rate=$4 senders=${5:-1} i report sent messages start end
+  local pids=()
+  for ((i = 0; i < senders; i++)); do
+    "$SEND" --port "$port" --count "$count" --rate "$rate" --seconds "$SEND_SECONDS" >"$WORK/$name.send$i" &
+    pids+=($!)
+  done
+  for ((i = 0; i < senders; i++)); do
+    wait "${pids[$i]}" || fail "$name: sender $i failed"
+  done
+  SENT_MESSAGES=0 START_NS="" END_NS=0
+  for ((i = 0; i < senders; i++)); do
+    report="$(cat "$WORK/$name.send$i")"
+    sent="$(field datagrams "$report")"
+    ((sent == count)) || fail "$name: sender $i sent $sent of $count datagrams"
+    messages="$(field messages "$report")"
+    start="$(field start_ns "$report")"
+    end="$(field end_ns "$report")"
+    SENT_MESSAGES=$((SENT_MESSAGES + messages))
+    [[ -z "$START_NS" ]] || ((start < START_NS)) && START_NS=$start
+    ((end > END_NS)) && END_NS=$end
+  done
+  SENT=$count
+  SEND_SECONDS_TAKEN="$(printf '%d.%06d' $(((END_NS - START_NS) / 1000000000)) $((((END_NS - START_NS) / 1000) % 1000000)))"
 }
 
 # From the first send to the receiver's last line (or the last send, if later).
@@ -222,12 +247,12 @@ close_page() {
   PAGE=""
 }
 
-# flood_vantrel NAME COUNT SEND_RATE [vantrel run options]: sets RESULT.
+# flood_vantrel NAME COUNT SEND_RATE SENDERS [vantrel run options]: sets RESULT.
 # With WITH_PAGE=1 the options hold --web and a page is open during the send.
 WITH_PAGE=0
 flood_vantrel() {
-  local name=$1 count=$2 rate=$3 port pid kernel elapsed
-  shift 3
+  local name=$1 count=$2 rate=$3 senders=$4 port pid kernel elapsed
+  shift 4
   local out="$WORK/$name.out" err="$WORK/$name.err"
   port="$(free_port)" || fail "no free port from $PORT_FIRST"
   "$VANTREL" run --ip 127.0.0.1 --port "$port" --json --stats --quiet \
@@ -236,37 +261,39 @@ flood_vantrel() {
   RECEIVER=$pid
   wait_bound "$port" "$pid"
   ((WITH_PAGE)) && open_page "$err"
-  send "$name" "$port" "$count" "$rate"
+  send "$name" "$port" "$count" "$rate" "$senders"
   drain "$port" "$pid" "$out"
   kernel="$(udp_drops "$port")" || fail "socket on port $port gone before the stop"
   stop "$pid" "vantrel ($name)"
   close_page
   elapsed="$(elapsed_seconds "$out")"
-  RESULT="$("$CHECK" --sent "$SENT" --output "$out" --stats "$err" --kernel-dropped "$kernel" \
-    --elapsed "$elapsed")" || fail "$name: the accounting does not hold"
+  RESULT="$("$CHECK" --sent "$SENT" --senders "$senders" --output "$out" --stats "$err" \
+    --kernel-dropped "$kernel" --elapsed "$elapsed")" || fail "$name: the accounting does not hold"
+  rm -f "$out"
 }
 
-# flood_reference NAME COUNT: sets RESULT.
+# flood_reference NAME COUNT SENDERS: sets RESULT.
 flood_reference() {
-  local name=$1 count=$2 port pid dropped elapsed
+  local name=$1 count=$2 senders=$3 port pid dropped elapsed
   local out="$WORK/$name.out"
   port="$(free_port)" || fail "no free port from $PORT_FIRST"
   "$REFERENCE" --port "$port" --seconds "$RECEIVER_SECONDS" >"$out" 2>"$WORK/$name.err" &
   pid=$!
   RECEIVER=$pid
   wait_bound "$port" "$pid"
-  send "$name" "$port" "$count" 0
+  send "$name" "$port" "$count" 0 "$senders"
   drain "$port" "$pid" "$out"
   dropped="$(udp_drops "$port")" || fail "socket on port $port gone before the stop"
   stop "$pid" "reference loop"
   elapsed="$(elapsed_seconds "$out")"
-  RESULT="$("$CHECK" --sent "$SENT" --output "$out" --reference --dropped "$dropped" \
+  RESULT="$("$CHECK" --sent "$SENT" --senders "$senders" --output "$out" --reference --dropped "$dropped" \
     --elapsed "$elapsed")" || fail "$name: the accounting does not hold"
+  rm -f "$out"
 }
 
 show() {
   printf '%-26s shown %s of %s datagrams (%s of %s messages), dropped %s\n' "$1" \
-    "$(field datagrams "$RESULT")" "$SENT" "$(field messages "$RESULT")" "$SENT_MESSAGES" \
+    "$(field datagrams "$RESULT")" "$((SENT * ${2:-1}))" "$(field messages "$RESULT")" "$SENT_MESSAGES" \
     "$(field dropped "$RESULT")"
   printf '%-26s %s datagrams/s, %s messages/s end to end (sent in %s s)\n' "" \
     "$(field datagrams_per_s "$RESULT")" "$(field messages_per_s "$RESULT")" "$SEND_SECONDS_TAKEN"
@@ -287,11 +314,12 @@ ratio() {
 "$HERE/check_test.sh" "$CHECK" || fail "the checker's own cases"
 
 STATUS=0
+echo "== load: $(uptime)"
 echo "== flood: $COUNT datagrams, single messages and 8-message bundles in turn, as fast as one sender can"
-flood_vantrel burst "$COUNT" 0 --rate 0
+flood_vantrel burst "$COUNT" 0 1 --rate 0
 show "vantrel run --rate 0"
 OURS="$(field datagrams_per_s "$RESULT")"
-flood_reference reference "$COUNT"
+flood_reference reference "$COUNT" 1
 show "reference loop"
 THEIRS="$(field datagrams_per_s "$RESULT")"
 echo "accounting holds: every datagram shown or counted as dropped"
@@ -299,17 +327,46 @@ ratio "vantrel / reference" "$OURS" "$THEIRS" 0.5 || STATUS=1
 
 echo "== the same burst with --web and the live page open in headless Chromium"
 WITH_PAGE=1
-flood_vantrel web "$COUNT" 0 --rate 0 --web 127.0.0.1:0
+flood_vantrel web "$COUNT" 0 1 --rate 0 --web 127.0.0.1:0
 WITH_PAGE=0
 show "vantrel run --rate 0 --web"
 WEB="$(field datagrams_per_s "$RESULT")"
 # Two runs of one burst differ by more than the target: shown, not judged.
 ratio "with the page / without" "$WEB" "$OURS" 0.9
 
+echo "== saturating: $SATURATE_SENDERS senders at once, $SATURATE_COUNT datagrams each, faster than either receiver"
+flood_vantrel saturate "$SATURATE_COUNT" 0 "$SATURATE_SENDERS" --rate 0
+show "vantrel run --rate 0" "$SATURATE_SENDERS"
+OURS="$(field datagrams_per_s "$RESULT")"
+flood_reference saturate-reference "$SATURATE_COUNT" "$SATURATE_SENDERS"
+show "reference loop" "$SATURATE_SENDERS"
+THEIRS="$(field datagrams_per_s "$RESULT")"
+echo "accounting holds: every datagram of every sender shown or counted as dropped"
+awk -v ours="$OURS" -v theirs="$THEIRS" \
+  'BEGIN { printf "saturating ratio of shown datagrams/s, vantrel / reference: %.2f (target at least 1.00: %s)\n",
+           ours / theirs, (ours >= theirs ? "met" : "MISSED") }'
+
+echo "== latency: $LATENCY_MESSAGES spaced messages at the default --rate (1000 cycles/s), send to line"
+latency() {
+  local port pid report
+  port="$(free_port)" || fail "no free port from $PORT_FIRST"
+  mkfifo "$WORK/latency.fifo" || fail "cannot make $WORK/latency.fifo"
+  "$VANTREL" run --ip 127.0.0.1 --port "$port" --json --quiet --seconds "$RECEIVER_SECONDS" \
+    >"$WORK/latency.fifo" 2>"$WORK/latency.err" &
+  pid=$!
+  RECEIVER=$pid
+  report="$("$LATENCY" --port "$port" --count "$LATENCY_MESSAGES" <"$WORK/latency.fifo")" ||
+    fail "latency: not every message was shown within 1 s"
+  stop "$pid" "vantrel (latency)"
+  printf '  median %s ms, p99 %s ms, max %s ms over %s messages\n' "$(field median_ms "$report")" \
+    "$(field p99_ms "$report")" "$(field max_ms "$report")" "$(field messages "$report")"
+}
+latency
+
 echo "== paced: highest send rate without drops at the default --rate (1000 cycles/s), $SEARCH_SECONDS s runs"
 # paced RATE: sets DROPPED for a run of SEARCH_SECONDS at RATE datagrams/s.
 paced() {
-  flood_vantrel "paced-$1" $(($1 * SEARCH_SECONDS)) "$1"
+  flood_vantrel "paced-$1" $(($1 * SEARCH_SECONDS)) "$1" 1
   DROPPED="$(field dropped "$RESULT")"
   printf '  %5d datagrams/s: shown %s of %s, dropped %s\n' "$1" "$(field datagrams "$RESULT")" \
     "$SENT" "$DROPPED"

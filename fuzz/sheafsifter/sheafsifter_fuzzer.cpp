@@ -9,6 +9,8 @@
 #include "host_channel.h"
 #include "links.h"
 #include "module_loader.h"
+#include "sheafsifter/sheafsifter_contract.h"
+#include "tagsifter/tagsifter_contract.h"
 #include "tree.h"
 
 #include <cmath>
@@ -73,17 +75,17 @@ struct Rig {
         Require(sheafsifter != nullptr, error.c_str());
         Tarv_Channel* tagsifter = tree.Make("tagsifter", "Tagsifter", &error);
         Require(tagsifter != nullptr, error.c_str());
-        Require(vantrel::Link(*sheafsifter, 0, input, &error), error.c_str());
-        Output("timeStamp", "Value", "sheafsifter", 1);
-        Require(vantrel::Link(*sheafsifter, 2, element, &error), error.c_str());
-        Require(tree.Link("sheafsifter", 3, "tagsifter", &error), error.c_str());
-        Require(vantrel::Link(*sheafsifter, 4, processingTree, &error), error.c_str());
+        Require(vantrel::Link(*sheafsifter, vantrel::sheafsifter::kPacketSlot, input, &error), error.c_str());
+        Output("timeStamp", "Value", "sheafsifter", vantrel::sheafsifter::kTimeStampSlot);
+        Require(vantrel::Link(*sheafsifter, vantrel::sheafsifter::kElementSlot, element, &error), error.c_str());
+        Require(tree.Link("sheafsifter", vantrel::sheafsifter::kDecoderSlot, "tagsifter", &error), error.c_str());
+        Require(vantrel::Link(*sheafsifter, vantrel::sheafsifter::kProcessingTreeSlot, processingTree, &error), error.c_str());
 
-        Require(vantrel::Link(*tagsifter, 0, element, &error), error.c_str());
-        Output("address", "Text", "tagsifter", 1);
-        for (const char* id : {"text0", "text1"}) Output(id, "Text", "tagsifter", 2);
-        for (const char* id : {"value0", "value1", "value2"}) Output(id, "Value", "tagsifter", 3);
-        Output("tags", "Text", "tagsifter", 4);
+        Require(vantrel::Link(*tagsifter, vantrel::tagsifter::kMessageSlot, element, &error), error.c_str());
+        Output("address", "Text", "tagsifter", vantrel::tagsifter::kAddressSlot);
+        for (const char* id : {"text0", "text1"}) Output(id, "Text", "tagsifter", vantrel::tagsifter::kTextArgumentsSlot);
+        for (const char* id : {"value0", "value1", "value2"}) Output(id, "Value", "tagsifter", vantrel::tagsifter::kValueArgumentsSlot);
+        Output("tags", "Text", "tagsifter", vantrel::tagsifter::kTypeTagsSlot);
     }
 
     void Output(const char* id, const char* kind, const char* parent, int slot)

@@ -6,6 +6,7 @@
 #include "host_channel.h"
 #include "links.h"
 #include "module_loader.h"
+#include "tagsifter/tagsifter_contract.h"
 #include "tree.h"
 
 #include <cmath>
@@ -57,11 +58,11 @@ struct Rig {
         std::string error;
         decoder = static_cast<Quen_FloatChannel*>(tree.Make("decoder", "Tagsifter", &error));
         Require(decoder != nullptr, error.c_str());
-        Require(vantrel::Link(*decoder, 0, buffer, &error), error.c_str());
-        address = static_cast<Tarv_TextChannel*>(Output("address", "Text", 1));
-        for (const char* id : {"text0", "text1"}) Output(id, "Text", 2);
-        for (const char* id : {"value0", "value1", "value2"}) Output(id, "Value", 3);
-        typeTags = static_cast<Tarv_TextChannel*>(Output("tags", "Text", 4));
+        Require(vantrel::Link(*decoder, vantrel::tagsifter::kMessageSlot, buffer, &error), error.c_str());
+        address = static_cast<Tarv_TextChannel*>(Output("address", "Text", vantrel::tagsifter::kAddressSlot));
+        for (const char* id : {"text0", "text1"}) Output(id, "Text", vantrel::tagsifter::kTextArgumentsSlot);
+        for (const char* id : {"value0", "value1", "value2"}) Output(id, "Value", vantrel::tagsifter::kValueArgumentsSlot);
+        typeTags = static_cast<Tarv_TextChannel*>(Output("tags", "Text", vantrel::tagsifter::kTypeTagsSlot));
     }
 
     Tarv_Channel* Output(const char* id, const char* kind, int slot)

@@ -116,6 +116,13 @@ void ChildProcess::Signal(int number)
     if (pid > 0 && !reaped) kill(pid, number);
 }
 
+void ChildProcess::CloseStdout()
+{
+    if (out.fd >= 0) close(out.fd);
+    out.fd = -1;
+    out.ended = true;
+}
+
 std::optional<int> ChildProcess::Wait(Duration timeout)
 {
     if (pid <= 0) return std::nullopt;

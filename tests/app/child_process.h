@@ -31,6 +31,9 @@ public:
     bool WaitForStderr(const std::string& wanted, Duration timeout, std::vector<std::string>& seen);
 
     void Signal(int number);
+    // Closes our end of the child's stdout, as a reader that has gone does:
+    // the child's next write to it fails (EPIPE).
+    void CloseStdout();
     // Waits for the exit and reads both streams to their end; the exit code,
     // or none when the child did not exit normally within `timeout`.
     std::optional<int> Wait(Duration timeout);

@@ -20,7 +20,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char* const kReady = "message Wirecatch: socketsetup OK.";
+// What the program writes once its receiver is bound.
+std::string Receiving(const std::string& ip, int port)
+{
+    return "vantrel: receiving OSC on " + ip + ":" + std::to_string(port) + " (UDP); Ctrl-C stops";
+}
 
 std::string TempPath(const std::string& name)
 {
@@ -52,10 +56,7 @@ TEST(SaveAndRun, TheSavedDefaultTreeRunsWithItsOwnPortOrTheOneGiven)
         ChildProcess child(VANTREL_PROGRAM, arguments);
         ASSERT_TRUE(child.Started());
         std::vector<std::string> seen;
-        ASSERT_TRUE(child.WaitForStderr(kReady, 10s, seen));
-        EXPECT_NE(std::find(seen.begin(), seen.end(), "message Wirecatch: Port = " + std::to_string(port)),
-                  seen.end());
-        EXPECT_NE(std::find(seen.begin(), seen.end(), "message IP = 127.0.0.1"), seen.end());
+        ASSERT_TRUE(child.WaitForStderr(Receiving("127.0.0.1", port), 10s, seen));
         ASSERT_TRUE(peer.Send(port, OscBundle({OscMessage("/saved", {1, std::string("x")}), OscMessage("/b", {})})));
         const std::string from = "127.0.0.1:" + std::to_string(peer.Port());
         EXPECT_EQ(child.StdoutLine(5s), from + " /saved ,is 1 \"x\"");
@@ -132,7 +133,7 @@ TEST(Stats, ShownAndDroppedAccountForEveryDatagramSent)
                                          "100", "--seconds", "60", "--quiet", "--stats"});
     ASSERT_TRUE(child.Started());
     std::vector<std::string> seen;
-    ASSERT_TRUE(child.WaitForStderr(kReady, 10s, seen));
+    ASSERT_TRUE(child.WaitForStderr(Receiving("127.0.0.1", port), 10s, seen));
     UdpPeer peer;
     ASSERT_TRUE(peer.Bound());
     for (int i = 0; i < kSent; ++i) ASSERT_TRUE(peer.Send(port, OscMessage("/n", {i})));

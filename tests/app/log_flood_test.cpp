@@ -31,7 +31,8 @@ TEST(LogFlood, OneDatagramOfUnknownTagsWritesEachLineOnceWithItsCount)
                        {"run", "--ip", "127.0.0.1", "--port", std::to_string(port), "--seconds", "30", "--quiet"});
     ASSERT_TRUE(child.Started());
     std::vector<std::string> seen;
-    ASSERT_TRUE(child.WaitForStderr("message Wirecatch: socketsetup OK.", 10s, seen));
+    ASSERT_TRUE(child.WaitForStderr(
+        "vantrel: receiving OSC on 127.0.0.1:" + std::to_string(port) + " (UDP); Ctrl-C stops", 10s, seen));
     UdpPeer peer;
     ASSERT_TRUE(peer.Bound());
     ASSERT_TRUE(peer.Send(port, UnknownTags()));
@@ -50,8 +51,7 @@ TEST(LogFlood, OneDatagramOfUnknownTagsWritesEachLineOnceWithItsCount)
         "message Tagsifter: OSC format not understood",
         "message Tagsifter: unknown Type Tag = d (125 more times in this cycle)",
         "message Tagsifter: OSC format not understood (125 more times in this cycle)",
-        "message Wirecatch: destructor call ...",
-    };
+    };  // the receiver's shut-down line is hidden by --quiet
     EXPECT_EQ(lines, expected);
 }
 

@@ -22,6 +22,7 @@ struct Seen {
     std::vector<std::string> arguments;  // "i:1", "s:a"
     std::string outputText = "(none)";
     std::vector<float> outputValues;
+    std::string received = "(none)";  // "address types"
 };
 
 void Record(const MonitorReport& report, void* context)
@@ -38,6 +39,9 @@ void Record(const MonitorReport& report, void* context)
                                  (a.tag == 's' ? std::string(a.text) : std::to_string(static_cast<int>(a.value))));
     }
     if (report.outputText) seen.outputText = report.outputText;
+    seen.received = report.receivedAddress
+                        ? std::string(report.receivedAddress) + " " + report.receivedTypeTags
+                        : "(none)";
     seen.outputValues.assign(report.outputValues, report.outputValues + report.outputValueCount);
 }
 
@@ -123,6 +127,52 @@ TEST_F(Monitor, AnUnlinkedModeIsModeZeroAndATextOutputIsItsText)
     EXPECT_EQ(seen.outputText, "hello");
     EXPECT_EQ(seen.address, "");
 }
+
+// The output slot's kind is kept between calls: a new link must be read anew.
+TEST_F(Monitor, ReadsTheOutputOfAModeAgainOnceItIsLinkedAnew)
+{
+    AddValue(kMonitorMode, 1.0f);
+    AddValue(kMonitorModeOutput, 7.0f);
+    monitor->CallChannel();
+    EXPECT_EQ(seen.outputValues, (std::vector<float>{7.0f}));
+
+    AddText(kMonitorModeOutput, "now a text");  // replaces the Value channel
+    monitor->CallChannel();
+    EXPECT_EQ(seen.outputText, "now a text");
+    EXPECT_TRUE(seen.outputValues.empty());
+}
+
+struct ReceivedCase {
+    const char* name;
+    const char* address;  // what the decoder wrote
+    bool linkMessage;
+    std::string received;
+};
+
+class MonitorReceived : public Monitor, public testing::WithParamInterface<ReceivedCase> {};
+
+TEST_P(MonitorReceived, ReadsTheMessageItselfOnlyWhenTheDecoderDidNotUnderstandIt)
+{
+    const ReceivedCase& c = GetParam();
+    AddValue(kMonitorMode, 4.0f);
+    AddText(kMonitorAddress, c.address);
+    AddText(kMonitorTypeTags, ",T");
+    if (c.linkMessage) {
+        const std::string message("/toggle/1\0\0\0,T\0\0", 16);
+        static_cast<Tarv_BufferChannel&>(Add("Buffer", kMonitorMessage))
+            .SetData(message.data(), static_cast<std::uint32_t>(message.size()));
+    }
+    monitor->CallChannel();
+    EXPECT_EQ(seen.received, c.received);
+    EXPECT_EQ(seen.address, c.address);  // the decoder's channel stays what it wrote
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MonitorReceived,
+    testing::Values(ReceivedCase{"NotUnderstood", "NOT UNDERSTOOD", true, "/toggle/1 ,T"},
+                    ReceivedCase{"Understood", "/toggle/1", true, "(none)"},
+                    ReceivedCase{"NoMessageLinked", "NOT UNDERSTOOD", false, "(none)"}),
+    [](const testing::TestParamInfo<ReceivedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Monitor, WithoutASinkOnlyMarksItself)
 {

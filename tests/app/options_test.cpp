@@ -29,6 +29,7 @@ TEST(Options, DefaultsAreTheDefaultTree)
     EXPECT_FALSE(options.seconds);
     EXPECT_FALSE(options.json);
     EXPECT_FALSE(options.quiet);
+    EXPECT_FALSE(options.keepGoing);
     EXPECT_EQ(options.pluginDir, "");
 }
 
@@ -36,7 +37,7 @@ TEST(Options, EveryOptionIsRead)
 {
     RunOptions options;
     ASSERT_EQ(Parse({"run", "--ip", "127.0.0.1", "--port", "65535", "--mode", "0", "--rate", "0",
-                     "--cycles", "10", "--seconds", "2.5", "--json", "--quiet", "--plugins", "/p"},
+                     "--cycles", "10", "--seconds", "2.5", "--json", "--quiet", "--keep-going", "--plugins", "/p"},
                     options),
               -1);
     EXPECT_EQ(options.ip, "127.0.0.1");
@@ -47,6 +48,7 @@ TEST(Options, EveryOptionIsRead)
     EXPECT_EQ(options.seconds, 2.5);
     EXPECT_TRUE(options.json);
     EXPECT_TRUE(options.quiet);
+    EXPECT_TRUE(options.keepGoing);
     EXPECT_EQ(options.pluginDir, "/p");
 }
 

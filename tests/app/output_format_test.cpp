@@ -24,6 +24,9 @@ struct MessageCase {
     std::vector<MonitorArgument> arguments;
     const char* text;
     const char* json;
+    // What the monitor read from the message itself, for NOT UNDERSTOOD.
+    const char* receivedAddress = nullptr;
+    const char* receivedTypeTags = nullptr;
 };
 
 void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
@@ -41,6 +44,8 @@ TEST_P(MessageLines, PrintAsTextAndJson)
     report.typeTags = c.typeTags;
     report.arguments = c.arguments.data();
     report.argumentCount = static_cast<int>(c.arguments.size());
+    report.receivedAddress = c.receivedAddress;
+    report.receivedTypeTags = c.receivedTypeTags;
 
     std::string line = "left from before";
     FormatReport(line, report, 7, OutputStyle::Text);
@@ -71,7 +76,20 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"cycle":7,"from":"127.0.0.1:50123","address":"/a\"b\\c\n{","types":",s\r","args":["x\ty\u0001\""]})"},
         MessageCase{"NotUnderstood", "NOT UNDERSTOOD", ",xi", {Value('i', 3.0f)},
                     "127.0.0.1:50123 NOT UNDERSTOOD ,xi 3",
-                    R"({"cycle":7,"from":"127.0.0.1:50123","address":"NOT UNDERSTOOD","types":",xi","args":[3]})"}),
+                    R"({"cycle":7,"from":"127.0.0.1:50123","address":"NOT UNDERSTOOD","types":",xi","args":[3]})"},
+        MessageCase{"NotUnderstoodWithWhatCame", "NOT UNDERSTOOD", ",Tf", {Value('f', 0.5f)},
+                    "127.0.0.1:50123 NOT UNDERSTOOD ,Tf 0.5 (received /toggle/1 ,Tf: the decoder reads i, f "
+                    "and s only; send the toggle as a float)",
+                    R"({"cycle":7,"from":"127.0.0.1:50123","address":"NOT UNDERSTOOD","types":",Tf","args":[0.5],)"
+                    R"("received":{"address":"/toggle/1","types":",Tf","hint":"the decoder reads i, f and s only; )"
+                    R"(send the toggle as a float"}})",
+                    "/toggle/1", ",Tf"},
+        // What came is escaped as the rest; a tag OSC does not know gets no advice.
+        MessageCase{"NotUnderstoodEscaped", "NOT UNDERSTOOD", ",ix", {Value('i', 3.0f)},
+                    R"(127.0.0.1:50123 NOT UNDERSTOOD ,ix 3 (received /a\n\"b ,ix: the decoder reads i, f and s only))",
+                    R"({"cycle":7,"from":"127.0.0.1:50123","address":"NOT UNDERSTOOD","types":",ix","args":[3],)"
+                    R"("received":{"address":"/a\n\"b","types":",ix","hint":"the decoder reads i, f and s only"}})",
+                    "/a\n\"b", ",ix"}),
     [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
 struct ModeCase {

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <regex>
 
 namespace vantrel::test {
 namespace {
@@ -22,25 +24,31 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-const char* const kReady = "message Wirecatch: socketsetup OK.";
+// What the program writes once its receiver is bound.
+std::string Receiving(int port, const std::string& what = "OSC")
+{
+    return "vantrel: receiving " + what + " on 0.0.0.0:" + std::to_string(port) + " (UDP); Ctrl-C stops";
+}
 
 class RunProgram : public testing::Test {
 protected:
-    // Starts `vantrel run` with `arguments` and waits until its receiver is bound.
-    void Start(std::vector<std::string> arguments)
+    // Starts `vantrel run` with `arguments` and waits until its receiver on
+    // `port` is bound.
+    void Start(std::vector<std::string> arguments, int port, const std::string& what = "OSC")
     {
+        quiet = std::find(arguments.begin(), arguments.end(), "--quiet") != arguments.end();
         arguments.insert(arguments.begin(), "run");
         child = std::make_unique<ChildProcess>(VANTREL_PROGRAM, arguments);
         ASSERT_TRUE(child->Started());
-        ASSERT_TRUE(child->WaitForStderr(kReady, 10s, stderrLines)) << "receiver not ready";
+        ASSERT_TRUE(child->WaitForStderr(Receiving(port, what), 10s, stderrLines)) << "receiver not ready";
     }
 
-    void StartJson(int port, std::vector<std::string> more = {})
+    void StartJson(int port, std::vector<std::string> more = {}, const std::string& what = "OSC")
     {
         std::vector<std::string> arguments = {"--port", std::to_string(port), "--json",
                                               "--seconds", "30", "--quiet"};
         arguments.insert(arguments.end(), more.begin(), more.end());
-        Start(arguments);
+        Start(arguments, port, what);
     }
 
     // The next stdout line as JSON (null when none came in time or it is no JSON).
@@ -52,7 +60,7 @@ protected:
     }
 
     // Stops the program with `signal`: exit 0, no stdout line left over, the
-    // receiver destroyed.
+    // receiver destroyed (its line hidden by --quiet).
     void Stop(int signal)
     {
         child->Signal(signal);
@@ -60,7 +68,7 @@ protected:
         EXPECT_EQ(child->RemainingStdout(), std::vector<std::string>{});
         auto rest = child->RemainingStderr();
         stderrLines.insert(stderrLines.end(), rest.begin(), rest.end());
-        EXPECT_TRUE(Logged("message Wirecatch: destructor call ..."));
+        EXPECT_EQ(Logged("message Wirecatch: destructor call ..."), !quiet);
     }
 
     bool Logged(const std::string& line) const
@@ -70,6 +78,7 @@ protected:
 
     std::unique_ptr<ChildProcess> child;
     std::vector<std::string> stderrLines;
+    bool quiet = false;
 };
 
 void ExpectMessage(const json& line, const std::string& from, const char* address, const char* types,
@@ -125,10 +134,62 @@ TEST_F(RunProgram, DatagramsThatAreNoOscPacketGiveNoLineAndReceivingGoesOn)
     EXPECT_TRUE(Logged("message Wirecatch: recvfrom failed: -10040"));
 }
 
+struct NotUnderstoodCase {
+    const char* address;
+    const char* types;
+    std::function<void(lo_message)> add;  // the arguments, with liblo
+    const char* hint;
+};
+
+// A tag the decoder does not read: its channels say NOT UNDERSTOOD, the line
+// also says what came and what to send instead.
+TEST_F(RunProgram, NotUnderstoodMessagesShowTheirOwnAddressAndTypeTags)
+{
+    const unsigned char blob[] = {1, 2, 3};
+    const NotUnderstoodCase cases[] = {
+        {"/toggle/1", ",T", [](lo_message m) { lo_message_add_true(m); }, "send the toggle as a float"},
+        {"/blob", ",b",
+         [&](lo_message m) {
+             lo_blob b = lo_blob_new(sizeof blob, blob);
+             lo_message_add_blob(m, b);
+             lo_blob_free(b);
+         },
+         "send the blob's content as a string or as numbers"},
+        {"/double", ",d", [](lo_message m) { lo_message_add_double(m, 0.125); }, "send the double as a float"},
+        {"/big/count", ",hi",
+         [](lo_message m) {
+             lo_message_add_int64(m, 1LL << 40);
+             lo_message_add_int32(m, 7);
+         },
+         "send the 64-bit integer as a 32-bit one (i)"},
+    };
+    const int port = FreeUdpPort();
+    StartJson(port);
+    OscPeer peer(port);
+    for (const NotUnderstoodCase& c : cases) {
+        lo_message message = lo_message_new();
+        c.add(message);
+        ASSERT_TRUE(peer.Send(c.address, message));
+    }
+    for (const NotUnderstoodCase& c : cases) {
+        SCOPED_TRACE(c.address);
+        json line = NextObject();
+        ASSERT_TRUE(line.is_object()) << line;
+        EXPECT_EQ(line["address"], "NOT UNDERSTOOD");
+        EXPECT_EQ(line["types"], c.types);
+        EXPECT_EQ(line["received"],
+                  json({{"address", c.address}, {"types", c.types},
+                        {"hint", std::string("the decoder reads i, f and s only; ") + c.hint}}));
+    }
+    Stop(SIGTERM);
+    // The plug-in's own lines while running stay under --quiet.
+    EXPECT_TRUE(Logged("message Tagsifter: unknown Type Tag = T"));
+}
+
 TEST_F(RunProgram, TextLinesAndBannersWithoutQuiet)
 {
     const int port = TestPort(702);
-    Start({"--port", std::to_string(port), "--seconds", "30"});
+    Start({"--port", std::to_string(port), "--seconds", "30"}, port);
     OscPeer peer(port);
     ASSERT_TRUE(peer.Send("/foo", Message("isf", 1000, "hi", 1.5)));
     ASSERT_TRUE(peer.Send("/q\"\x01", Message("s", "a\\b")));
@@ -165,13 +226,13 @@ TEST_P(RunMode, ShowsOneLinePerDatagramWithThatModesOutput)
 {
     const ModeCase& c = GetParam();
     const int port = TestPort(710 + c.mode);
-    StartJson(port, {"--mode", std::to_string(c.mode)});
+    const char* const names[] = {"text", "value", "vector", "matrix", "", "hex"};
+    StartJson(port, {"--mode", std::to_string(c.mode)}, names[c.mode]);
     UdpPeer raw;
     ASSERT_TRUE(raw.Send(port, c.datagram));
     json line = NextObject();
     ASSERT_TRUE(line.is_object()) << line;
     EXPECT_EQ(line["from"], "127.0.0.1:" + std::to_string(raw.Port()));
-    const char* const names[] = {"text", "value", "vector", "matrix", "", "hex"};
     EXPECT_EQ(line["mode"], names[c.mode]);
     EXPECT_EQ(line["data"], c.data);
     EXPECT_FALSE(line.contains("address"));
@@ -188,22 +249,66 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{5, std::string("/a\0", 3), "2F6100"}),
     [](const testing::TestParamInfo<ModeCase>& info) { return "Mode" + std::to_string(info.param.mode); });
 
-TEST(RunOptions, BadOptionsGiveOneLineAndExitCodeTwo)
+struct OptionCase {
+    std::vector<std::string> arguments;
+    std::string shown;  // the one stderr line
+};
+
+TEST(RunOptions, EachMistakeIsNamedInOneLineWithExitCodeTwo)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {"run", "--port", "70000"}, {"run", "--port", "abc"}, {"run", "--mode", "9"},
-        {"run", "--bogus"},         {"fly"},
+    const OptionCase cases[] = {
+        {{"run", "--bogus", "1"}, "vantrel: unknown option --bogus (see vantrel help run)"},
+        {{"run", "--bogus=1"}, "vantrel: unknown option --bogus (see vantrel help run)"},
+        {{"run", "-p", "9000"}, "vantrel: unknown option -p (see vantrel help run)"},
+        {{"run", "9000"}, "vantrel: the project file 9000 does not exist (to receive on port 9000, use --port 9000)"},
+        {{"run", "no-such.json"}, "vantrel: the project file no-such.json does not exist"},
+        {{"run", "a.json", "b.json"}, "vantrel: unexpected argument b.json (see vantrel help run)"},
+        {{"save", "a.json", "--stats"}, "vantrel: unknown option --stats (see vantrel help save)"},
+        {{"run", "--port"}, "vantrel: --port needs a value (see --help)"},
+        {{"run", "--port", "70000"}, "vantrel: --port: Value 70000 not in range 1 to 65535 (see --help)"},
+        {{"run", "--rate", "nan"}, "vantrel: --rate: Value nan not a number from 0 to 1000000 (see --help)"},
+        {{"fly"}, "vantrel: unknown command fly (the commands are run, replay, save and modules; see vantrel --help)"},
+        {{"help", "fly"}, "vantrel: unknown command fly (the commands are run, replay, save and modules; see vantrel --help)"},
+        {{}, "vantrel: a command is needed: run, replay, save or modules (see vantrel --help)"},
     };
-    for (const auto& arguments : cases) {
-        SCOPED_TRACE(arguments.back());
-        ChildProcess child(VANTREL_PROGRAM, arguments);
+    for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ChildProcess child(VANTREL_PROGRAM, c.arguments);
         ASSERT_TRUE(child.Started());
         EXPECT_EQ(child.Wait(10s), 2);
         EXPECT_EQ(child.RemainingStdout(), std::vector<std::string>{});
-        auto errors = child.RemainingStderr();
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].rfind("vantrel: ", 0), 0u) << errors[0];
+        EXPECT_EQ(child.RemainingStderr(), std::vector<std::string>{c.shown});
     }
+}
+
+// The whole stdout of `vantrel arguments...`, which must exit 0 and write nothing on stderr.
+std::vector<std::string> Output(const std::vector<std::string>& arguments)
+{
+    ChildProcess child(VANTREL_PROGRAM, arguments);
+    EXPECT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(10s), 0);
+    EXPECT_EQ(child.RemainingStderr(), std::vector<std::string>{});
+    return child.RemainingStdout();
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& wanted)
+{
+    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+}
+
+TEST(RunOptions, HelpCommandAndVersion)
+{
+    EXPECT_EQ(Output({"help"}), Output({"--help"}));
+    const std::vector<std::string> run = Output({"help", "run"});
+    EXPECT_EQ(run, Output({"run", "--help"}));
+    EXPECT_TRUE(Contains(run, "Ctrl-C (or SIGTERM, SIGHUP) stops the run; so does closing what reads its output."));
+    EXPECT_TRUE(Contains(run, "  127.0.0.1:50123 /mixer/fader ,ifs 3 0.75 \"strings\""));
+    EXPECT_TRUE(Contains(run, "  --rate HZ                   Cycles per second, 0 back to back (default 1000)"));
+    EXPECT_TRUE(std::any_of(run.begin(), run.end(), [](const std::string& l) { return l.rfind("Exit codes: 0", 0) == 0; }));
+    const std::vector<std::string> version = Output({"--version"});
+    ASSERT_EQ(version.size(), 1u);
+    EXPECT_TRUE(std::regex_match(version[0], std::regex("vantrel \\d+\\.\\d+\\.\\d+, built [A-Z][a-z]{2} \\d{1,2} \\d{4}")))
+        << version[0];
 }
 
 TEST(RunBounds, CyclesAndSecondsEndTheRunWithExitCodeZero)
@@ -217,24 +322,28 @@ TEST(RunBounds, CyclesAndSecondsEndTheRunWithExitCodeZero)
         ASSERT_TRUE(child.Started());
         EXPECT_EQ(child.Wait(20s), 0);
         auto errors = child.RemainingStderr();
-        EXPECT_NE(std::find(errors.begin(), errors.end(), kReady), errors.end());
+        EXPECT_NE(std::find(errors.begin(), errors.end(), Receiving(std::stoi(arguments[2]))), errors.end());
     }
 }
 
-TEST(RunBounds, APortInUseShowsTheReceiversLineAndTheRunGoesOn)
+TEST(RunBounds, APortInUseWithKeepGoingRunsOnAndQuietHidesOnlyTheSetUpLines)
 {
     const int port = TestPort(750);
     UdpPeer holder(port);
     ASSERT_TRUE(holder.Bound());
-    ChildProcess child(VANTREL_PROGRAM, {"run", "--port", std::to_string(port), "--seconds", "1", "--quiet"});
+    ChildProcess child(VANTREL_PROGRAM,
+                       {"run", "--port", std::to_string(port), "--seconds", "1", "--quiet", "--keep-going"});
     ASSERT_TRUE(child.Started());
     EXPECT_EQ(child.Wait(20s), 0);
     auto errors = child.RemainingStderr();
     auto has = [&](const std::string& line) {
         return std::find(errors.begin(), errors.end(), line) != errors.end();
     };
-    EXPECT_TRUE(has("message Wirecatch: bind failed: -10048"));
-    // Written at the evaluation after the failed one: the cycle went on.
+    EXPECT_TRUE(has("vantrel: cannot receive on 0.0.0.0:" + std::to_string(port) +
+                    ": the port is in use by another program (Winsock 10048); choose another with --port"));
+    // Written in the first cycle: a set-up line.
+    EXPECT_FALSE(has("message Wirecatch: bind failed: -10048"));
+    // Written at the evaluation after the failed one, while running: the cycle went on.
     EXPECT_TRUE(has("message Wirecatch: socket failed -10048"));
 }
 

@@ -74,4 +74,10 @@ bool UdpPeer::Send(int toPort, const std::string& bytes)
     return sent == static_cast<decltype(sent)>(bytes.size());
 }
 
+int FreeUdpPort()
+{
+    UdpPeer probe;
+    return probe.Port();
+}
+
 }  // namespace vantrel::test

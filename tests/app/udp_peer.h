@@ -25,4 +25,8 @@ private:
     int port = 0;
 };
 
+// A UDP port of 127.0.0.1 that nobody holds right now: the system picks it
+// for a socket that is closed again.
+int FreeUdpPort();
+
 }  // namespace vantrel::test

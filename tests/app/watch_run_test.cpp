@@ -20,7 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-const char* const kReady = "message Wirecatch: socketsetup OK.";
+// The program's line once its receiver is bound.
+std::string Ready(int port) { return "vantrel: receiving OSC on 0.0.0.0:" + std::to_string(port) + " (UDP); Ctrl-C stops"; }
 
 int FreeUdpPort()
 {
@@ -39,7 +40,7 @@ protected:
         arguments.insert(arguments.end(), more.begin(), more.end());
         child = std::make_unique<ChildProcess>(VANTREL_PROGRAM, arguments);
         ASSERT_TRUE(child->Started());
-        ASSERT_TRUE(child->WaitForStderr(kReady, 10s, stderrLines)) << "receiver not ready";
+        ASSERT_TRUE(child->WaitForStderr(Ready(port), 10s, stderrLines)) << "receiver not ready";
     }
 
     void Send(const char* path, int value)

@@ -144,6 +144,9 @@ const PositionCase kPositionCases[] = {
      {{0, 0}, {2, 3}, {3, 4}, {3, 1}, {4, 2}},
      {0, 3, 4, 1, 2}},
     {"both list slots empty", {{0, 0}, {2, 3}, {4, 2}}, {0, 3, 2}},
+    {"a single slot linked again holds the last",
+     {{0, 0}, {1, 1}, {0, 3}, {4, 2}, {4, 4}},
+     {3, 1, -1, 4}},
 };
 
 TEST(ChildPositions, CountAcrossListSlots)
@@ -167,6 +170,25 @@ TEST(ChildPositions, CountAcrossListSlots)
         EXPECT_EQ(parent.GetChild(i), nullptr) << "past the end";
         EXPECT_EQ(parent.GetChild(-1), nullptr);
     }
+}
+
+// The positions are kept as links change, so each change must show at once.
+TEST(ChildPositions, FollowUnlinkingAndRedeclaring)
+{
+    ProbeChannel parent("Node", {{"any", kWildcardTypeId, "IN list", true},
+                                 {"any", kWildcardTypeId, "IN a", false}});
+    Tarv_TextChannel a, b;
+    ASSERT_TRUE(vantrel::Link(parent, 0, a, nullptr));
+    ASSERT_TRUE(vantrel::Link(parent, 1, b, nullptr));
+    EXPECT_EQ(parent.GetChild(1), &b);
+
+    vantrel::UnlinkAll(parent);
+    EXPECT_EQ(parent.GetChild(0), nullptr) << "the single slot, now unlinked";
+    EXPECT_EQ(parent.GetChild(1), nullptr) << "past the end";
+
+    ASSERT_TRUE(vantrel::Link(parent, 0, a, nullptr));
+    parent.SetChildCreationCount(0);
+    EXPECT_EQ(parent.GetChild(0), nullptr) << "no slots, no positions";
 }
 
 TEST(ChildPositions, LinkPositionReachesEveryLinkOfAnySlot)

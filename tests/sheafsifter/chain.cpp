@@ -2,6 +2,8 @@
 
 #include "links.h"
 #include "module_loader.h"
+#include "sheafsifter/sheafsifter_contract.h"
+#include "tagsifter/tagsifter_contract.h"
 
 #include <gtest/gtest.h>
 
@@ -101,19 +103,19 @@ Chain::Chain(Wiring wiring) : tree(DefaultPluginDir())
     if (!sheafsifter || !tagsifter) return;
 
     // The decoder reads the element Buffer whatever Sheafsifter's slots hold.
-    Link(tagsifter, 0, element);
-    Link(tagsifter, 1, address);
-    Link(tagsifter, 2, text);
-    Link(tagsifter, 3, value);
-    Link(tagsifter, 3, secondValue);
-    Link(tagsifter, 4, typeTags);
+    Link(tagsifter, tagsifter::kMessageSlot, element);
+    Link(tagsifter, tagsifter::kAddressSlot, address);
+    Link(tagsifter, tagsifter::kTextArgumentsSlot, text);
+    Link(tagsifter, tagsifter::kValueArgumentsSlot, value);
+    Link(tagsifter, tagsifter::kValueArgumentsSlot, secondValue);
+    Link(tagsifter, tagsifter::kTypeTagsSlot, typeTags);
 
-    if (wiring.input) Link(sheafsifter, 0, input);
-    if (wiring.timeStamp) Link(sheafsifter, 1, timeStamp);
-    if (wiring.element) Link(sheafsifter, 2, element);
-    if (wiring.decoder == Wiring::Decoder::Tagsifter) Link(sheafsifter, 3, tagsifter);
-    if (wiring.decoder == Wiring::Decoder::Scripted) Link(sheafsifter, 3, &scripted);
-    if (wiring.tree) Link(sheafsifter, 4, &recorder);
+    if (wiring.input) Link(sheafsifter, sheafsifter::kPacketSlot, input);
+    if (wiring.timeStamp) Link(sheafsifter, sheafsifter::kTimeStampSlot, timeStamp);
+    if (wiring.element) Link(sheafsifter, sheafsifter::kElementSlot, element);
+    if (wiring.decoder == Wiring::Decoder::Tagsifter) Link(sheafsifter, sheafsifter::kDecoderSlot, tagsifter);
+    if (wiring.decoder == Wiring::Decoder::Scripted) Link(sheafsifter, sheafsifter::kDecoderSlot, &scripted);
+    if (wiring.tree) Link(sheafsifter, sheafsifter::kProcessingTreeSlot, &recorder);
 
     recorder.address = address;
     recorder.typeTags = typeTags;

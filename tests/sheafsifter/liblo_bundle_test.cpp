@@ -2,6 +2,8 @@
 // and decoded by the real Tagsifter.
 #include "chain.h"
 
+#include "tagsifter/tagsifter_contract.h"
+
 #include <gtest/gtest.h>
 #include <lo/lo.h>
 
@@ -107,8 +109,8 @@ TEST(SheafsifterWithLiblo, WalksBundlesThatLibloSerialises)
              lo_bundle_add_message(b.get(), "/c", IntMessage(3));
              return b;
          },
-         -3.0f,
-         {FloatLine(kAbortBundle, -3)},
+         vantrel::tagsifter::kBundle,
+         {FloatLine(kAbortBundle, vantrel::tagsifter::kBundle)},
          {{"/a", ",i", 0, 1.0f, 12}}},
         {"an element larger than 800 bytes",
          [&big] {

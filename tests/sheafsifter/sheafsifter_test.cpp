@@ -4,6 +4,9 @@
 #include "chain.h"
 #include "wire.h"
 
+#include "sheafsifter/sheafsifter_contract.h"
+#include "tagsifter/tagsifter_contract.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +16,8 @@ namespace {
 
 using namespace vantrel::test;
 using namespace vantrel::test::wire;
+namespace sheafsifter = vantrel::sheafsifter;
+namespace tagsifter = vantrel::tagsifter;
 
 const char kAbortBundle[] = "Sheafsifter: abort initiated byTagsifter ";
 const char kAbortMessage[] = "Sheafsifter: abort initiated by Tagsifter, value= ";
@@ -55,22 +60,22 @@ std::vector<PacketCase> PacketCases()
     const Bytes nested = Cat({HeadAt(0xE0000000u, 0), Element(IntMessage())});
     return {
         // Input checks.
-        {"empty input", {}, -1.0f, {TextLine("Sheafsifter Error: Buffer underflow")}, {}, kMarkerBytes, kUnwritten},
-        {"5 bytes", {'/', 'a', 0, 0, ','}, -1.0f, {TextLine("Sheafsifter Error: Buffer underflow")}, {},
+        {"empty input", {}, sheafsifter::kRefused, {TextLine("Sheafsifter Error: Buffer underflow")}, {}, kMarkerBytes, kUnwritten},
+        {"5 bytes", {'/', 'a', 0, 0, ','}, sheafsifter::kRefused, {TextLine("Sheafsifter Error: Buffer underflow")}, {},
          kMarkerBytes, kUnwritten},
-        {"6 bytes are dispatched", {'#', 'b', 'u', 'n', 'd', 'l'}, -1.0f, {TextLine(kShortBundle)}, {}, kMarkerBytes,
+        {"6 bytes are dispatched", {'#', 'b', 'u', 'n', 'd', 'l'}, sheafsifter::kRefused, {TextLine(kShortBundle)}, {}, kMarkerBytes,
          kUnwritten},
         {"8192 bytes are dispatched", FullBundle(), 511.0f, {}, std::vector<Seen>(511, kSeenInt), IntMessage(),
          0.0f},
-        {"8193 bytes", Cat({FullBundle(), {0}}), -1.0f, {IntLine("Sheafsifter Error: Buffer size > ", 8192)}, {},
+        {"8193 bytes", Cat({FullBundle(), {0}}), sheafsifter::kRefused, {IntLine("Sheafsifter Error: Buffer size > ", 8192)}, {},
          kMarkerBytes, kUnwritten},
 
         // Packet kinds.
-        {"first byte neither # nor /", Cat({{'x'}, IntMessage()}), -1.0f,
+        {"first byte neither # nor /", Cat({{'x'}, IntMessage()}), sheafsifter::kRefused,
          {TextLine("Sheafsifter: bundle start not understood")}, {}, kMarkerBytes, kUnwritten},
         {"single message with three arguments", ThreeArguments(), 1.0f, {}, {}, ThreeArguments(), kUnwritten},
         {"single message without arguments", Trigger(), 1.0f, {}, {}, Trigger(), kUnwritten},
-        {"single message longer than the decoder takes", BigMessage(1519), -1.0f, {FloatLine(kAbortMessage, -1)},
+        {"single message longer than the decoder takes", BigMessage(1519), tagsifter::kRefused, {FloatLine(kAbortMessage, tagsifter::kRefused)},
          {}, BigMessage(1519), kUnwritten},
 
         // Bundle walks.
@@ -84,7 +89,7 @@ std::vector<PacketCase> PacketCases()
          Cat({afterInt, Element(Trigger()), Element(FloatMessage())}), 3.0f, {},
          {kSeenInt, {"/cue/go", ",", 0, 1.0f, 12}, kSeenFloat}, FloatMessage(), 0.0f},
         {"nested bundle, its own time tag unread", Cat({afterInt, Element(nested), Element(FloatMessage())}),
-         -3.0f, {FloatLine(kAbortBundle, -3)}, {kSeenInt}, nested, 0.0f},
+         tagsifter::kBundle, {FloatLine(kAbortBundle, tagsifter::kBundle)}, {kSeenInt}, nested, 0.0f},
         {"element of 800 bytes", Cat({Head(), Element(BigMessage(800)), Element(IntMessage())}), 2.0f, {},
          {SeenBig(800), {"/a", ",i", 787, 1.0f, 12}}, IntMessage(), 0.0f},
         {"element of 801 bytes", Cat({Head(), Element(BigMessage(801)), Element(IntMessage())}), 2.0f, {},
@@ -93,29 +98,29 @@ std::vector<PacketCase> PacketCases()
          BigMessage(1498), 0.0f},
 
         // Malformed bundles: elements before the fault stay handed on.
-        {"8 bytes starting with #", {'#', 'b', 'u', 'n', 'd', 'l', 'e', 0}, -1.0f, {TextLine(kShortBundle)}, {},
+        {"8 bytes starting with #", {'#', 'b', 'u', 'n', 'd', 'l', 'e', 0}, sheafsifter::kRefused, {TextLine(kShortBundle)}, {},
          kMarkerBytes, kUnwritten},
-        {"15 bytes starting with #", First(Head(), 15), -1.0f, {TextLine(kShortBundle)}, {},
+        {"15 bytes starting with #", First(Head(), 15), sheafsifter::kRefused, {TextLine(kShortBundle)}, {},
          kMarkerBytes, kUnwritten},
-        {"element size 0", Cat({afterInt, Word(0), Element(FloatMessage())}), -1.0f, {FloatLine(kAbortBundle, -1)},
+        {"element size 0", Cat({afterInt, Word(0), Element(FloatMessage())}), tagsifter::kRefused, {FloatLine(kAbortBundle, tagsifter::kRefused)},
          {kSeenInt}, {}, 0.0f},
-        {"element size 3", Cat({afterInt, Word(3), {'/', 'a', 0}}), -1.0f, {FloatLine(kAbortBundle, -1)},
+        {"element size 3", Cat({afterInt, Word(3), {'/', 'a', 0}}), tagsifter::kRefused, {FloatLine(kAbortBundle, tagsifter::kRefused)},
          {kSeenInt}, {'/', 'a', 0}, 0.0f},
-        {"element size one more than left", Cat({afterInt, Word(13), FloatMessage()}), -1.0f,
+        {"element size one more than left", Cat({afterInt, Word(13), FloatMessage()}), sheafsifter::kRefused,
          {TextLine(kPastEnd)}, {kSeenInt}, IntMessage(), 0.0f},
-        {"element size 0x7FFFFFFC", Cat({afterInt, Word(0x7FFFFFFCu), FloatMessage()}), -1.0f,
+        {"element size 0x7FFFFFFC", Cat({afterInt, Word(0x7FFFFFFCu), FloatMessage()}), sheafsifter::kRefused,
          {TextLine(kPastEnd)}, {kSeenInt}, IntMessage(), 0.0f},
-        {"element size 0x80000000", Cat({afterInt, Word(0x80000000u), FloatMessage()}), -1.0f,
+        {"element size 0x80000000", Cat({afterInt, Word(0x80000000u), FloatMessage()}), sheafsifter::kRefused,
          {TextLine(kPastEnd)}, {kSeenInt}, IntMessage(), 0.0f},
-        {"element size 0xFFFFFFFC", Cat({afterInt, Word(0xFFFFFFFCu), FloatMessage()}), -1.0f,
+        {"element size 0xFFFFFFFC", Cat({afterInt, Word(0xFFFFFFFCu), FloatMessage()}), sheafsifter::kRefused,
          {TextLine(kPastEnd)}, {kSeenInt}, IntMessage(), 0.0f},
-        {"first element's size past the end", Cat({Head(), Word(100), IntMessage()}), -1.0f, {TextLine(kPastEnd)},
+        {"first element's size past the end", Cat({Head(), Word(100), IntMessage()}), sheafsifter::kRefused, {TextLine(kPastEnd)},
          {}, kMarkerBytes, 0.0f},
-        {"1 byte left over", Cat({afterInt, {0}}), -1.0f, {TextLine(kCutOff)}, {kSeenInt}, IntMessage(), 0.0f},
-        {"2 bytes left over", Cat({afterInt, {0, 0}}), -1.0f, {TextLine(kCutOff)}, {kSeenInt}, IntMessage(), 0.0f},
-        {"3 bytes left over", Cat({afterInt, {0, 0, 0}}), -1.0f, {TextLine(kCutOff)}, {kSeenInt}, IntMessage(),
+        {"1 byte left over", Cat({afterInt, {0}}), sheafsifter::kRefused, {TextLine(kCutOff)}, {kSeenInt}, IntMessage(), 0.0f},
+        {"2 bytes left over", Cat({afterInt, {0, 0}}), sheafsifter::kRefused, {TextLine(kCutOff)}, {kSeenInt}, IntMessage(), 0.0f},
+        {"3 bytes left over", Cat({afterInt, {0, 0, 0}}), sheafsifter::kRefused, {TextLine(kCutOff)}, {kSeenInt}, IntMessage(),
          0.0f},
-        {"first size field cut off", Cat({Head(), {0, 0}}), -1.0f, {TextLine(kCutOff)}, {}, kMarkerBytes, 0.0f},
+        {"first size field cut off", Cat({Head(), {0, 0}}), sheafsifter::kRefused, {TextLine(kCutOff)}, {}, kMarkerBytes, 0.0f},
     };
 }
 
@@ -138,8 +143,8 @@ TEST(Sheafsifter, ReportsAMissingInputAtEveryEvaluation)
 {
     Chain chain({.input = false});
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(chain.Evaluate(), -1.0f);
-        EXPECT_EQ(chain.CurrentValue(), -1.0f);
+        EXPECT_EQ(chain.Evaluate(), sheafsifter::kRefused);
+        EXPECT_EQ(chain.CurrentValue(), sheafsifter::kRefused);
         EXPECT_EQ(chain.SheafLines(), std::vector<Line>{TextLine("Sheafsifter: Buffer child missing")});
     }
 }
@@ -163,16 +168,16 @@ TEST(Sheafsifter, GoesOnOrStopsAsEachUnlinkedSlotRequires)
     const UnlinkedCase cases[] = {
         {"no time stamp channel", {.timeStamp = false}, twoElements, 2.0f, {}, 2, FloatMessage(), kUnwritten},
         {"no processing tree", {.tree = false}, twoElements, 2.0f, {}, 0, FloatMessage(), 0.0f},
-        {"no decoder, single message", noDecoder, IntMessage(), -111.0f, {FloatLine(kAbortMessage, -111)}, 0,
+        {"no decoder, single message", noDecoder, IntMessage(), sheafsifter::kNoDecoder, {FloatLine(kAbortMessage, sheafsifter::kNoDecoder)}, 0,
          IntMessage(), kUnwritten},
-        {"no decoder, bundle", noDecoder, twoElements, -111.0f, {FloatLine(kAbortBundle, -111)}, 0, IntMessage(),
+        {"no decoder, bundle", noDecoder, twoElements, sheafsifter::kNoDecoder, {FloatLine(kAbortBundle, sheafsifter::kNoDecoder)}, 0, IntMessage(),
          0.0f},
-        {"no decoder, malformed first element", noDecoder, Cat({Head(), Word(13), IntMessage()}), -1.0f,
+        {"no decoder, malformed first element", noDecoder, Cat({Head(), Word(13), IntMessage()}), sheafsifter::kRefused,
          {TextLine(kPastEnd)}, 0, kMarkerBytes, 0.0f},
         {"no decoder, empty bundle", noDecoder, Head(), 0.0f, {}, 0, kMarkerBytes, kUnwritten},
-        {"only the input, single message", onlyInput, IntMessage(), -111.0f, {FloatLine(kAbortMessage, -111)}, 0,
+        {"only the input, single message", onlyInput, IntMessage(), sheafsifter::kNoDecoder, {FloatLine(kAbortMessage, sheafsifter::kNoDecoder)}, 0,
          kMarkerBytes, kUnwritten},
-        {"only the input, bundle", onlyInput, twoElements, -111.0f, {FloatLine(kAbortBundle, -111)}, 0,
+        {"only the input, bundle", onlyInput, twoElements, sheafsifter::kNoDecoder, {FloatLine(kAbortBundle, sheafsifter::kNoDecoder)}, 0,
          kMarkerBytes, 0.0f},
     };
     for (const UnlinkedCase& c : cases) {
@@ -243,6 +248,35 @@ TEST(Sheafsifter, AcceptsDecoderResultsAboveMinusOne)
         EXPECT_EQ(chain.SheafLines(), c.lines);
         EXPECT_EQ(chain.recorder.seen.size(), c.seen);
         EXPECT_EQ(chain.scripted.evaluations, c.evaluations);
+    }
+}
+
+// Nothing of a longer packet shows through a shorter one that follows it: the
+// shorter bundle walks its own elements only, the shorter message is handed
+// on at its own length.
+TEST(Sheafsifter, AShorterPacketAfterALongerOneIsTakenAlone)
+{
+    struct Row {
+        const char* name;
+        Bytes longer;
+        Bytes shorter;
+        float result;
+        std::vector<Seen> seen;
+    };
+    const Row rows[] = {
+        {"bundle", Cat({Head(), Element(IntMessage()), Element(FloatMessage())}),
+         Cat({Head(), Element(IntMessage())}), 1.0f, {kSeenInt}},
+        {"message", ThreeArguments(), IntMessage(), 1.0f, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Chain chain;
+        ASSERT_GT(chain.Run(row.longer), 0.0f);
+        chain.recorder.seen.clear();
+        EXPECT_EQ(chain.Run(row.shorter), row.result);
+        EXPECT_EQ(chain.SheafLines(), std::vector<Line>{});
+        EXPECT_EQ(chain.recorder.seen, row.seen);
+        EXPECT_EQ(chain.ElementBytes(), IntMessage());
     }
 }
 

@@ -1,11 +1,8 @@
 // The host and a plug-in share nothing but host_channel.h, so they agree only
 // if every virtual sits at its slot. These tests call the table entries by
-// index, as the other side of the boundary does, never the virtuals by name.
-//
-// g++ and mingw-w64 follow the Itanium C++ ABI: the virtual destructor (slot 0)
-// takes two entries, complete and deleting, so from slot 1 on the entry index
-// is the slot + 1. On i686 Windows member functions use thiscall.
+// index (table_call.h), never the virtuals by name.
 #include "host_channel.h"
+#include "table_call.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +11,7 @@
 
 namespace {
 
-#if defined(_WIN32) && defined(__i386__)
-#  define VANTREL_MEMBER_CALL __attribute__((thiscall))
-#else
-#  define VANTREL_MEMBER_CALL
-#endif
-
-template <typename R, typename... A>
-using TableEntry = R(VANTREL_MEMBER_CALL*)(void* self, A...);
-
-using AnyEntry = void (*)();
-
-// Calls the operation at `slot` of the channel's table with the given
-// signature, the way a module built against another copy of the header would.
-template <typename R, typename... A>
-R CallSlot(DllInterface* channel, int slot, A... args)
-{
-    const AnyEntry* table = *reinterpret_cast<const AnyEntry* const*>(channel);
-    auto entry = reinterpret_cast<TableEntry<R, A...>>(table[slot + 1]);
-    return entry(channel, args...);
-}
+using vantrel::test::CallSlot;
 
 // Answers every operation of slots 1 to 26, recording which slot answered and
 // what came in; each returns a value of its own so that the caller can tell.

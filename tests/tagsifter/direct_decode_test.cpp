@@ -63,5 +63,24 @@ TEST_F(DirectDecode, ReadsStopAtTheEndOfTheArrayWhateverTheCount)
               std::vector<std::string>{"message Tagsifter: Error: message shorter than its type tags"});
 }
 
+// The array is cleared past each message it takes: a shorter message after a
+// longer one leaves nothing of the longer behind, whatever count is given.
+TEST_F(DirectDecode, AShorterMessageAfterALongerOneLeavesOnlyZerosBehindIt)
+{
+    // 0      4     8             16            24
+    // /a\0\0 ,ss\0 xxxx\0\0\0\0 zzzz\0\0\0\0
+    const std::string longer = Wire("/a\0\0" ",ss\0" "xxxx\0\0\0\0" "zzzz\0\0\0\0");
+    ASSERT_EQ(rig.Decode(longer), 2.0f);
+    ASSERT_EQ(TagsifterRig::TextOf(rig.texts[1]), "zzzz");
+    ASSERT_EQ(rig.Decode(longer.substr(0, 16)), 2.0f);  // the second string cut off
+    rig.texts[1]->SetText("(untouched)");
+    LogCapture log;
+
+    EXPECT_EQ(Decode(0, static_cast<unsigned int>(longer.size())), 2);
+    EXPECT_EQ(TagsifterRig::TextOf(rig.texts[0]), "xxxx");
+    EXPECT_EQ(TagsifterRig::TextOf(rig.texts[1]), "");
+    EXPECT_TRUE(log.lines.empty());
+}
+
 }  // namespace
 }  // namespace vantrel::test

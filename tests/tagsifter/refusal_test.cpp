@@ -3,6 +3,8 @@
 #include "log_capture.h"
 #include "tagsifter_rig.h"
 
+#include "tagsifter/tagsifter_contract.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -36,16 +38,16 @@ std::vector<Refusal> Refusals()
         // 0        8                 16       20     24
         // #bundle\0 00..00 00 00 00 01 00 00 00 08 /a\0\0 ,\0\0\0
         {"Bundle",
-         Wire("#bundle\0" "\0\0\0\0" "\0\0\0\x01" "\0\0\0\x08" "/a\0\0" ",\0\0\0"), -3.0f,
+         Wire("#bundle\0" "\0\0\0\0" "\0\0\0\x01" "\0\0\0\x08" "/a\0\0" ",\0\0\0"), tagsifter::kBundle,
          "message Tagsifter: OSC Bundle detected, ABORT; use additional Sheafsifter !!! "},
-        {"NeitherHashNorSlash", Wire("a/b\0" ",\0\0\0"), -1.0f,
+        {"NeitherHashNorSlash", Wire("a/b\0" ",\0\0\0"), tagsifter::kRefused,
          "message Tagsifter: Error: # or / expected"},
-        {"FiveBytes", Wire("/a\0\0" ","), -1.0f, "message Tagsifter Error: Buffer underflow"},
-        {"Empty", "", -1.0f, "message Tagsifter Error: Buffer underflow"},
-        {"OneByteOverCapacity", Padded(kGood, 1519), -1.0f,
+        {"FiveBytes", Wire("/a\0\0" ","), tagsifter::kRefused, "message Tagsifter Error: Buffer underflow"},
+        {"Empty", "", tagsifter::kRefused, "message Tagsifter Error: Buffer underflow"},
+        {"OneByteOverCapacity", Padded(kGood, 1519), tagsifter::kRefused,
          "message Tagsifter Error: Buffer size > 1518"},
         // Too long is said before a wrong first byte.
-        {"TooLongAndNoSlash", Padded("x", 1519), -1.0f,
+        {"TooLongAndNoSlash", Padded("x", 1519), tagsifter::kRefused,
          "message Tagsifter Error: Buffer size > 1518"},
     };
 }
@@ -83,9 +85,9 @@ TEST(TagsifterRefusal, MissingBufferIsSaidAtEveryEvaluation)
     TagsifterRig rig(links);
     LogCapture log;
 
-    EXPECT_EQ(rig.Decode(""), -1.0f);
-    EXPECT_EQ(rig.Decode(""), -1.0f);
-    EXPECT_EQ(rig.CurrentValue(), -1.0f);
+    EXPECT_EQ(rig.Decode(""), tagsifter::kRefused);
+    EXPECT_EQ(rig.Decode(""), tagsifter::kRefused);
+    EXPECT_EQ(rig.CurrentValue(), tagsifter::kRefused);
     EXPECT_EQ(log.Texts(), (std::vector<std::string>{"message Tagsifter Error: Buffer child missing",
                                                      "message Tagsifter Error: Buffer child missing"}));
 }

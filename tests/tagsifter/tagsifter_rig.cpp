@@ -1,6 +1,7 @@
 #include "tagsifter_rig.h"
 
 #include "module_loader.h"
+#include "tagsifter/tagsifter_contract.h"
 
 #include <gtest/gtest.h>
 
@@ -45,17 +46,18 @@ TagsifterRig::TagsifterRig(const Links& links) : tree(DefaultPluginDir())
         ADD_FAILURE() << error;
         return;
     }
-    if (links.buffer) buffer = static_cast<Tarv_BufferChannel*>(MakeLinked(tree, "in", "Buffer", 0));
+    using namespace tagsifter;
+    if (links.buffer) buffer = static_cast<Tarv_BufferChannel*>(MakeLinked(tree, "in", "Buffer", kMessageSlot));
     if (links.address)
-        address = static_cast<Tarv_TextChannel*>(MakeLinked(tree, "address", "Text", 1));
+        address = static_cast<Tarv_TextChannel*>(MakeLinked(tree, "address", "Text", kAddressSlot));
     for (int i = 0; i < links.texts; ++i)
         texts.push_back(static_cast<Tarv_TextChannel*>(
-            MakeLinked(tree, "text" + std::to_string(i), "Text", 2)));
+            MakeLinked(tree, "text" + std::to_string(i), "Text", kTextArgumentsSlot)));
     for (int i = 0; i < links.values; ++i)
         values.push_back(static_cast<Quen_FloatChannel*>(
-            MakeLinked(tree, "value" + std::to_string(i), "Value", 3)));
+            MakeLinked(tree, "value" + std::to_string(i), "Value", kValueArgumentsSlot)));
     if (links.typeTags)
-        typeTags = static_cast<Tarv_TextChannel*>(MakeLinked(tree, "tags", "Text", 4));
+        typeTags = static_cast<Tarv_TextChannel*>(MakeLinked(tree, "tags", "Text", kTypeTagsSlot));
 }
 
 float TagsifterRig::Decode(const std::string& bytes)

@@ -26,11 +26,11 @@ float FromBits(std::uint32_t bits);
 class TagsifterRig {
 public:
     struct Links {
-        int texts = 2;          // Text channels at slot 2
-        int values = 3;         // Value channels at slot 3
-        bool address = true;    // a Text channel at slot 1
-        bool typeTags = true;   // a Text channel at slot 4
-        bool buffer = true;     // a Buffer at slot 0
+        int texts = 2;          // Text channels at kTextArgumentsSlot
+        int values = 3;         // Value channels at kValueArgumentsSlot
+        bool address = true;    // a Text channel at kAddressSlot
+        bool typeTags = true;   // a Text channel at kTypeTagsSlot
+        bool buffer = true;     // a Buffer at kMessageSlot
     };
 
     // Written into every output before a decode, so that an output the

@@ -45,7 +45,7 @@ class Program:
     def _read(self):
         for line in self.process.stderr:
             self.lines.append(line.rstrip("\n"))
-            if line.startswith("message Wirecatch: socketsetup OK."):
+            if line.startswith("vantrel: receiving OSC on "):
                 self.ready.set()
 
     def stop(self):

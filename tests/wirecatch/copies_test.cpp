@@ -1,5 +1,6 @@
 // Copies and assignment of a ready Wirecatch, on the test build's class
 // itself: the socket and its start-up stay with the instance that made them.
+#include "datagrams.h"
 #include "log_capture.h"
 #include "seam_controls.h"
 #include "test_ports.h"
@@ -7,11 +8,15 @@
 #include "wirecatch.h"
 #include "wirecatch_rig.h"
 
+#include "channel_types.h"
 #include "cycle_clock.h"
+#include "links.h"
+#include "wirecatch/wirecatch_contract.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -29,6 +34,25 @@ Lines BindTakenLines(int port)
 }
 
 Wirecatch& ReceiverOf(WirecatchRig& rig) { return *static_cast<Wirecatch*>(rig.receiver); }
+
+// Evaluates `receiver` in new cycles until a result other than 0 comes;
+// bounded, 0 when none does.
+float ReceiveOn(Wirecatch& receiver)
+{
+    float result = 0.0f;
+    for (int attempt = 0; attempt < 400 && result == 0.0f; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(attempt ? 5 : 0));
+        vantrel::AdvanceCycle();
+        result = receiver.GetFloat();
+    }
+    return result;
+}
+
+void LinkOrFail(Tarv_Channel& parent, int slot, Tarv_Channel& child)
+{
+    std::string error;
+    ASSERT_TRUE(vantrel::Link(parent, slot, child, &error)) << error;
+}
 
 class WirecatchCopies : public testing::Test {
 protected:
@@ -106,15 +130,58 @@ TEST_F(WirecatchCopies, CopyOutlivingItsOriginalBindsThePortItself)
     EXPECT_EQ(log.Texts(), (Lines{"message IP = 127.0.0.1", "message Wirecatch: Port = " + std::to_string(port),
                                   "message set SO_BROADCAST OK", "message Wirecatch: socketsetup OK."}));
     ASSERT_TRUE(sender.Send(port, "for the copy"));
-    float result = 0.0f;
-    for (int attempt = 0; attempt < 400 && result == 0.0f; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(attempt ? 5 : 0));
-        vantrel::AdvanceCycle();
-        result = copy->GetFloat();
-    }
-    EXPECT_EQ(result, 12.0f);
+    EXPECT_EQ(ReceiveOn(*copy), 12.0f);
     copy.reset();
     ExpectAllGivenBack();
+}
+
+// The lengths that modes 1 and 3 require are fields of the receiver's own: a
+// copy takes them with the rest and hands out a datagram of that length.
+TEST_F(WirecatchCopies, CopyHandsOutTheFixedLengthModesAsItsSourceDoes)
+{
+    const std::string sixteen = LittleEndianFloats(
+        {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f});
+    struct Row {
+        const char* name;
+        wirecatch::DecodeMode mode;
+        std::string datagram;
+        int slot;
+        const char* outputType;
+    };
+    const Row rows[] = {
+        {"mode 1, one float", wirecatch::kValueMode, LittleEndianFloats({2.5f}), wirecatch::kValueSlot, "Value"},
+        {"mode 3, sixteen floats", wirecatch::kMatrixMode, sixteen, wirecatch::kMatrixSlot, "Matrix"},
+    };
+    const int port = TestPort(337);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogCapture log;  // keeps the set-up and destructor lines off the console
+        std::optional<WirecatchRig> rig;
+        rig.emplace(ExeDir(), WirecatchRig::Inputs{.port = static_cast<float>(port)});
+        ASSERT_EQ(rig->Evaluate(), 0.0f);
+        // The copy reads the address and port its source read, once the
+        // source has let the port go; it has links of its own only.
+        Wirecatch copy(ReceiverOf(*rig));
+        rig.reset();
+        ChannelPtr mode = MakeHostChannel("Value");
+        ChannelPtr output = MakeHostChannel(row.outputType);
+        static_cast<Quen_FloatChannel&>(*mode).SetFloat(static_cast<float>(row.mode));
+        LinkOrFail(copy, wirecatch::kDecodeModeSlot, *mode);
+        LinkOrFail(copy, row.slot, *output);
+        vantrel::AdvanceCycle();
+        ASSERT_EQ(copy.GetFloat(), 0.0f);
+
+        ASSERT_TRUE(sender.Send(port, row.datagram));
+        EXPECT_EQ(ReceiveOn(copy), static_cast<float>(row.datagram.size()));
+        std::string handedOut(row.datagram.size(), '\0');
+        if (row.mode == wirecatch::kValueMode) {
+            float value = static_cast<Quen_FloatChannel&>(*output).GetFloat();
+            std::memcpy(handedOut.data(), &value, sizeof value);
+        } else {
+            std::memcpy(handedOut.data(), static_cast<Tarv_MatrixChannel&>(*output).GetMatrix(), handedOut.size());
+        }
+        EXPECT_EQ(handedOut, row.datagram);
+    }
 }
 
 TEST_F(WirecatchCopies, AssignmentReleasesTheTargetsSocketFirstAndStartsAsNew)

@@ -2,6 +2,7 @@
 
 #include "cycle_clock.h"
 #include "module_loader.h"
+#include "wirecatch/wirecatch_contract.h"
 
 #include <gtest/gtest.h>
 
@@ -40,16 +41,17 @@ WirecatchRig::WirecatchRig(const std::string& pluginDir, const Inputs& inputs) :
         ADD_FAILURE() << error;
         return;
     }
-    if (inputs.ip) MakeLinked<Tarv_TextChannel>(tree, "ip", "Text", 0)->SetText(inputs.ip);
-    if (inputs.port) MakeLinked<Quen_FloatChannel>(tree, "port", "Value", 1)->SetFloat(*inputs.port);
-    if (inputs.linkMode) mode = MakeLinked<Quen_FloatChannel>(tree, "mode", "Value", 2);
-    text = MakeLinked<Tarv_TextChannel>(tree, "text", "Text", 3);
-    value = MakeLinked<Quen_FloatChannel>(tree, "value", "Value", 4);
-    vector = MakeLinked<Tarv_ValueVectorChannel>(tree, "vector", "Value Vector", 5);
-    matrix = MakeLinked<Tarv_MatrixChannel>(tree, "matrix", "Matrix", 6);
-    buffer = MakeLinked<Tarv_BufferChannel>(tree, "buffer", "Buffer", 7);
-    senderIp = MakeLinked<Tarv_TextChannel>(tree, "senderIp", "Text", 8);
-    senderPort = MakeLinked<Quen_FloatChannel>(tree, "senderPort", "Value", 9);
+    using namespace wirecatch;
+    if (inputs.ip) MakeLinked<Tarv_TextChannel>(tree, "ip", "Text", kLocalIpSlot)->SetText(inputs.ip);
+    if (inputs.port) MakeLinked<Quen_FloatChannel>(tree, "port", "Value", kLocalPortSlot)->SetFloat(*inputs.port);
+    if (inputs.linkMode) mode = MakeLinked<Quen_FloatChannel>(tree, "mode", "Value", kDecodeModeSlot);
+    text = MakeLinked<Tarv_TextChannel>(tree, "text", "Text", kTextSlot);
+    value = MakeLinked<Quen_FloatChannel>(tree, "value", "Value", kValueSlot);
+    vector = MakeLinked<Tarv_ValueVectorChannel>(tree, "vector", "Value Vector", kVectorSlot);
+    matrix = MakeLinked<Tarv_MatrixChannel>(tree, "matrix", "Matrix", kMatrixSlot);
+    buffer = MakeLinked<Tarv_BufferChannel>(tree, "buffer", "Buffer", kBufferSlot);
+    senderIp = MakeLinked<Tarv_TextChannel>(tree, "senderIp", "Text", kSenderIpSlot);
+    senderPort = MakeLinked<Quen_FloatChannel>(tree, "senderPort", "Value", kSenderPortSlot);
     MarkOutputs();
 }
 
