@@ -5,23 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 namespace vantrel::test {
-
-std::uint32_t Bits(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float FromBits(std::uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 namespace {
 

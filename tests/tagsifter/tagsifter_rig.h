@@ -3,6 +3,7 @@
 // and Value argument lists at 2 and 3, a Text for the type tags at 4.
 #pragma once
 
+#include "float_bits.h"
 #include "host_channel.h"
 #include "tree.h"
 
@@ -19,9 +20,6 @@ std::string Wire(const char (&literal)[N])
 {
     return std::string(literal, N - 1);
 }
-
-std::uint32_t Bits(float value);
-float FromBits(std::uint32_t bits);
 
 class TagsifterRig {
 public:
