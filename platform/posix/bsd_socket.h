@@ -18,4 +18,9 @@ int set_nonblocking(int fd, bool on);
 long receive(int fd, void* buffer, std::size_t size, std::uint32_t& address, std::uint16_t& port);
 int close(int fd);
 
+// The C library's inet_addr (null gives INADDR_NONE), htons and ntohs.
+std::uint32_t parse_ipv4(const char* text);
+std::uint16_t host_to_network(std::uint16_t value);
+std::uint16_t network_to_host(std::uint16_t value);
+
 }  // namespace wsock::bsd
