@@ -2,6 +2,7 @@
 // the system's own sockets: what the monitor shows, and what the tree leaves
 // behind when it goes.
 #include "default_tree.h"
+#include "float_bits.h"
 #include "output_format.h"
 
 #include "number_text.h"
@@ -23,27 +24,20 @@
 #include <thread>
 
 #if defined(__linux__)
-#include <filesystem>
+#include "open_descriptors.h"
 #endif
 
 namespace vantrel::app {
 namespace {
 
+using test::LittleEndianFloats;
 using test::OscBundle;
 using test::OscMessage;
 using test::TestPort;
 using test::UdpPeer;
-
-std::string LittleEndianFloats(std::initializer_list<float> values)
-{
-    std::string bytes;
-    for (float value : values) {
-        char word[4];
-        std::memcpy(word, &value, 4);  // the receiver takes the host's (little-endian) order
-        bytes.append(word, 4);
-    }
-    return bytes;
-}
+#if defined(__linux__)
+using test::OpenDescriptors;
+#endif
 
 class DefaultTree : public testing::Test {
 protected:
@@ -131,6 +125,10 @@ TEST_F(DefaultTree, ShowsNothingForWhatIsNoOscPacketAndGoesOnReceiving)
     RunUntil(1);
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "{\"cycle\":0," + From() + R"(,"address":"/after","types":",i","args":[7]})"}));
+    const auto texts = log.Texts();
+    for (const char* line : {"message Sheafsifter: bundle start not understood",
+                             "message Wirecatch: recvfrom failed: -10040"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << line;
 }
 
 struct ModeCase {
@@ -178,13 +176,6 @@ TEST_F(DefaultTree, AValueOfTheWrongLengthShowsNothing)
 }
 
 #if defined(__linux__)
-std::size_t OpenDescriptors()
-{
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
-    return count;
-}
-
 TEST_F(DefaultTree, BuildingRunningAndDestroyingLeavesNoDescriptorOpen)
 {
     const int port = TestPort(930);

@@ -1,10 +1,10 @@
 // Copy construction and assignment of the three classes, linked directly (the
 // modules export their classes whole for this). Numbers here are relative:
-// the process may have made instances before.
+// the process may have made instances before. What a Wirecatch copy does with
+// the socket is tests/wirecatch/copies_test.cpp's.
 #include "log_capture.h"
 
 #include "channel_types.h"
-#include "cycle_clock.h"
 #include "links.h"
 #include "sheafsifter.h"
 #include "tagsifter.h"
@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -164,80 +163,6 @@ TEST_F(FrameTagsifterCopy, SelfAssignmentKeepsTheMessage)
     source = same;
     EXPECT_EQ(source.DecodeMessage(0, sizeof kMessage, sizeof kMessage), 1);
     EXPECT_STREQ(AsText(*sourceText).GetText(), "hi");
-}
-
-// Wirecatch sockets on 127.0.0.1, port 0: the system picks a free port, so
-// these cases cannot collide with any other test.
-class FrameWirecatchCopy : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        static_cast<Tarv_TextChannel&>(*ip).SetText("127.0.0.1");
-        static_cast<Quen_FloatChannel&>(*port).SetFloat(0.0f);
-        LinkInputs(*source);
-        AdvanceCycle();
-        ASSERT_EQ(source->GetFloat(), 0.0f);
-        ASSERT_TRUE(Logged("Wirecatch: socketsetup OK."));
-        log.Clear();
-    }
-
-    void LinkInputs(Wirecatch& channel)
-    {
-        LinkOrFail(channel, 0, *ip);
-        LinkOrFail(channel, 1, *port);
-    }
-
-    bool Logged(const std::string& text) const
-    {
-        for (const CapturedLine& line : log.lines)
-            if (line.text == text) return true;
-        return false;
-    }
-
-    ChannelPtr ip = MakeHostChannel("Text");
-    ChannelPtr port = MakeHostChannel("Value");
-    LogCapture log;
-    std::unique_ptr<Wirecatch> source = std::make_unique<Wirecatch>();
-};
-
-TEST_F(FrameWirecatchCopy, ACopyOpensASocketOfItsOwn)
-{
-    auto copy = std::make_unique<Wirecatch>(*source);
-    LinkInputs(*copy);
-    source.reset();  // closes the source's socket, which must not be the copy's
-    log.Clear();
-    AdvanceCycle();
-    EXPECT_EQ(copy->GetFloat(), 0.0f);
-    EXPECT_TRUE(Logged("IP = "));
-    EXPECT_TRUE(Logged("Wirecatch: socketsetup OK."));
-    AdvanceCycle();
-    EXPECT_EQ(copy->GetFloat(), 0.0f);
-}
-
-TEST_F(FrameWirecatchCopy, AnAssignedTargetGivesUpItsSocketAndOpensAnother)
-{
-    Wirecatch target;
-    LinkInputs(target);
-    AdvanceCycle();
-    ASSERT_EQ(target.GetFloat(), 0.0f);
-
-    target = *source;
-    LinkInputs(target);  // the base's assignment leaves the target's links behind
-    log.Clear();
-    AdvanceCycle();
-    EXPECT_EQ(target.GetFloat(), 0.0f);
-    EXPECT_TRUE(Logged("Wirecatch: socketsetup OK."));
-    EXPECT_EQ(source->GetFloat(), 0.0f);  // the source still receives on its own socket
-    EXPECT_FALSE(Logged("Wirecatch: socket failed "));
-}
-
-TEST_F(FrameWirecatchCopy, SelfAssignmentKeepsTheSocket)
-{
-    Wirecatch& same = *source;
-    *source = same;
-    AdvanceCycle();
-    EXPECT_EQ(source->GetFloat(), 0.0f);
-    EXPECT_TRUE(log.lines.empty()) << log.Texts().front();  // no second set-up, no failure
 }
 
 }  // namespace

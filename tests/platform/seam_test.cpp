@@ -6,6 +6,7 @@
 #include <string>
 
 #include "native_udp.h"
+#include "udp_peer.h"
 #include "wsock_fixture.h"
 #include "wsock_seam.h"
 
@@ -49,8 +50,8 @@ class WsockSeamFailure : public WsockSeam, public testing::WithParamInterface<Fa
 TEST_P(WsockSeamFailure, FailsOnceWithTheCodeAndMakesNoCall) {
   const FailCase& c = GetParam();
   Prepared p{bound_socket(TestPort(c.port_offset)), TestPort(c.port_offset)};
-  native::Peer peer;
-  ASSERT_TRUE(peer.send(static_cast<std::uint16_t>(p.port), "ping", 4));
+  vantrel::test::UdpPeer peer;
+  ASSERT_TRUE(peer.Send(static_cast<std::uint16_t>(p.port), "ping", 4));
   // The real WSACleanup below gives back one start-up of its own.
   WSADATA data;
   if (c.call == Call::WSACleanup) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "native_udp.h"
+#include "udp_peer.h"
 #include "wsock_fixture.h"
 
 namespace wsock_test {
@@ -185,8 +186,8 @@ using WsockSocket = Started;
 TEST_F(WsockSocket, ReceivesOneDatagramAndItsSender) {
   const int port = TestPort(0);
   const SOCKET s = bound_socket(port);
-  native::Peer peer;
-  ASSERT_TRUE(peer.send(port, "hello", 5));
+  vantrel::test::UdpPeer peer;
+  ASSERT_TRUE(peer.Send(port, "hello", 5));
 
   char buffer[16];
   std::memset(buffer, 0x5a, sizeof buffer);
@@ -196,7 +197,7 @@ TEST_F(WsockSocket, ReceivesOneDatagramAndItsSender) {
   EXPECT_EQ(buffer[5], 0x5a);
   EXPECT_EQ(from.sin_family, AF_INET);
   EXPECT_STREQ(wsock::inet_ntoa(from.sin_addr), "127.0.0.1");
-  EXPECT_EQ(wsock::ntohs(from.sin_port), peer.port());
+  EXPECT_EQ(wsock::ntohs(from.sin_port), peer.Port());
 }
 
 TEST_F(WsockSocket, WouldBlockWhenNothingWaits) {
@@ -224,11 +225,11 @@ TEST_P(WsockDatagramSizes, TakenWholeOrConsumedAsTooLong) {
   const SizeCase& c = GetParam();
   const int port = TestPort(c.port_offset);
   const SOCKET s = bound_socket(port);
-  native::Peer peer;
+  vantrel::test::UdpPeer peer;
   std::string sent(static_cast<std::size_t>(c.datagram), '\0');
   for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>('a' + i % 26);
-  ASSERT_TRUE(peer.send(port, sent.data(), c.datagram));
-  ASSERT_TRUE(peer.send(port, "next", 4));
+  ASSERT_TRUE(peer.Send(port, sent.data(), c.datagram));
+  ASSERT_TRUE(peer.Send(port, "next", 4));
 
   constexpr int kGuard = 16;
   std::vector<char> buffer(static_cast<std::size_t>(c.buffer + kGuard), '#');
@@ -241,7 +242,7 @@ TEST_P(WsockDatagramSizes, TakenWholeOrConsumedAsTooLong) {
   EXPECT_EQ(std::string(buffer.data(), static_cast<std::size_t>(filled)),
             sent.substr(0, static_cast<std::size_t>(filled)));
   EXPECT_EQ(std::string(buffer.data() + c.buffer, kGuard), std::string(kGuard, '#'));
-  EXPECT_EQ(wsock::ntohs(from.sin_port), peer.port());
+  EXPECT_EQ(wsock::ntohs(from.sin_port), peer.Port());
 
   char next[8];
   ASSERT_EQ(receive(s, next, sizeof next), 4);
@@ -279,8 +280,8 @@ TEST_F(WsockSocket, BlockingModeFollowsFionbio) {
   if (auto nonblocking = native::nonblocking(s)) {
     EXPECT_FALSE(*nonblocking);
   }
-  native::Peer peer;
-  ASSERT_TRUE(peer.send(port, "wait", 4));
+  vantrel::test::UdpPeer peer;
+  ASSERT_TRUE(peer.Send(port, "wait", 4));
   EXPECT_EQ(wsock::recvfrom(s, buffer, sizeof buffer, 0, nullptr, nullptr), 4);
 }
 

@@ -33,4 +33,19 @@ std::uint32_t StoredBits(const Quen_FloatChannel& channel)
     return bits;
 }
 
+std::string LittleEndianWords(std::initializer_list<std::uint32_t> words)
+{
+    std::string bytes;
+    for (std::uint32_t word : words)
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((word >> shift) & 0xffu));
+    return bytes;
+}
+
+std::string LittleEndianFloats(std::initializer_list<float> values)
+{
+    std::string bytes;
+    for (float value : values) bytes += LittleEndianWords({Bits(value)});
+    return bytes;
+}
+
 }  // namespace vantrel::test

@@ -6,20 +6,13 @@
 #include "float_bits.h"
 #include "host_channel.h"
 #include "tree.h"
+#include "wire_literal.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vantrel::test {
-
-// The bytes of a wire literal, embedded zeros included (without the
-// literal's own terminator).
-template <std::size_t N>
-std::string Wire(const char (&literal)[N])
-{
-    return std::string(literal, N - 1);
-}
 
 class TagsifterRig {
 public:

@@ -1,10 +1,11 @@
 // Copies and assignment of a ready Wirecatch, on the test build's class
 // itself: the socket and its start-up stay with the instance that made them.
 #include "datagrams.h"
+#include "float_bits.h"
 #include "log_capture.h"
 #include "seam_controls.h"
 #include "test_ports.h"
-#include "udp_sender.h"
+#include "udp_peer.h"
 #include "wirecatch.h"
 #include "wirecatch_rig.h"
 
@@ -64,7 +65,7 @@ protected:
     }
 
     SeamControls seam;
-    UdpSender sender;
+    UdpPeer sender;
 };
 
 TEST_F(WirecatchCopies, CopyOpensItsOwnSocketAndFindsTheOriginalsPortTaken)

@@ -5,7 +5,7 @@
 #include "log_capture.h"
 #include "module_loader.h"
 #include "test_ports.h"
-#include "udp_sender.h"
+#include "udp_peer.h"
 #include "wirecatch_rig.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +130,7 @@ TEST(WirecatchDecodeModes, EachModeHandsOutWhatItAccepts)
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_NE(rig.receiver, nullptr);
     ASSERT_EQ(rig.Evaluate(), 0.0f);  // the set-up
-    UdpSender sender;
+    UdpPeer sender;
     LogCapture log;
 
     for (const DecodeCase& row : Cases()) {
@@ -167,7 +167,7 @@ TEST(WirecatchDecodeModes, FloatModesKeepTheBitsOfSignallingNaNs)
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_NE(rig.receiver, nullptr);
     ASSERT_EQ(rig.Evaluate(), 0.0f);
-    UdpSender sender;
+    UdpPeer sender;
 
     for (float mode : {1.0f, 2.0f, 3.0f}) {
         SCOPED_TRACE(mode);

@@ -3,7 +3,7 @@
 // running on port 5000 makes them fail.
 #include "log_capture.h"
 #include "module_loader.h"
-#include "udp_sender.h"
+#include "udp_peer.h"
 #include "wirecatch_rig.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ TEST(WirecatchFixedPorts, NothingLinkedBindsEveryInterfaceOnPort5000AndDecodesAs
     ASSERT_EQ(rig.Evaluate(), 0.0f);
     EXPECT_EQ(log.Texts(), (Lines{"message IP = 0.0.0.0", "message Wirecatch: Port = 5000",
                                   "message set SO_BROADCAST OK", "message Wirecatch: socketsetup OK."}));
-    UdpSender sender;
+    UdpPeer sender;
     ASSERT_TRUE(sender.Send(5000, Wire("hello\0mode 0")));
     EXPECT_EQ(rig.ReceiveNext(), 12.0f);
     EXPECT_EQ(WirecatchRig::TextOf(rig.text), "hello");
@@ -44,7 +44,7 @@ TEST(WirecatchFixedPorts, PortValuesTruncatedToFixedPortsBindThem)
         ASSERT_EQ(rig.Evaluate(), 0.0f);
         EXPECT_EQ(log.Texts(), (Lines{"message IP = 127.0.0.1", "message Wirecatch: Port = " + std::to_string(row.port),
                                       "message set SO_BROADCAST OK", "message Wirecatch: socketsetup OK."}));
-        UdpSender sender;
+        UdpPeer sender;
         ASSERT_TRUE(sender.Send(row.port, "bound"));
         EXPECT_EQ(rig.ReceiveNext(), 5.0f);
     }
