@@ -2,6 +2,7 @@
 // each bounded by --seconds or by its own end and killed when its test fails.
 #include "child_process.h"
 #include "osc_bytes.h"
+#include "temp_path.h"
 #include "test_ports.h"
 #include "udp_peer.h"
 
@@ -21,13 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const char* const kReady = "message Wirecatch: socketsetup OK.";
-
-std::string TempPath(const std::string& name)
-{
-    return (std::filesystem::temp_directory_path() /
-            ("vantrel-" + std::to_string(VANTREL_PORT_BASE) + "-" + name))
-        .string();
-}
 
 // A project of a receiver whose Buffer output goes to `outputType`.
 std::string ReceiverProject(const std::string& outputType, const std::string& module = "Wirecatch")
@@ -90,8 +84,8 @@ TEST(RunProject, EachRefusalIsOneLineAndExitCodeTwo)
 TEST(SaveAndRun, TheSavedDefaultTreeRunsWithItsOwnPortOrTheOneGiven)
 {
     const std::string path = TempPath("saved.json");
-    const int savedPort = TestPort(820);
-    const int givenPort = TestPort(821);
+    const int savedPort = FreeUdpPort();
+    const int givenPort = FreeUdpPort();
     {
         ChildProcess save(VANTREL_PROGRAM, {"save", path, "--ip", "127.0.0.1", "--port", std::to_string(savedPort)});
         ASSERT_TRUE(save.Started());
@@ -156,7 +150,7 @@ std::optional<unsigned long> QueuedBytes(int port)
 
 TEST(Stats, ShownAndDroppedAccountForEveryDatagramSent)
 {
-    const int port = TestPort(830);
+    const int port = FreeUdpPort();
     constexpr int kSent = 2000;
     // A hundred cycles a second take a hundred datagrams a second: the burst
     // overfills the socket's queue (some hundreds of small datagrams), and

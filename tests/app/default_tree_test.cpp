@@ -33,7 +33,7 @@ namespace {
 using test::LittleEndianFloats;
 using test::OscBundle;
 using test::OscMessage;
-using test::TestPort;
+using test::FreeUdpPort;
 using test::UdpPeer;
 #if defined(__linux__)
 using test::OpenDescriptors;
@@ -86,7 +86,7 @@ protected:
 
 TEST_F(DefaultTree, ShowsEveryMessageOnceInOrderAloneOrInBundles)
 {
-    const int port = TestPort(900);
+    const int port = FreeUdpPort();
     Build(4, port);
     ASSERT_TRUE(peer.Bound());
     ASSERT_TRUE(peer.Send(port, OscMessage("/one", {1})));
@@ -107,7 +107,7 @@ TEST_F(DefaultTree, ShowsEveryMessageOnceInOrderAloneOrInBundles)
 
 TEST_F(DefaultTree, ShowsNothingForWhatIsNoOscPacketAndGoesOnReceiving)
 {
-    const int port = TestPort(901);
+    const int port = FreeUdpPort();
     Build(4, port);
     ASSERT_TRUE(peer.Bound());
     std::string truncated = OscBundle({OscMessage("/cut", {1, 2})});
@@ -153,12 +153,12 @@ TEST_F(DefaultTree, EachOtherModeShowsItsOutput)
         {5, "\x0a\xff", R"("mode":"hex","data":"0AFF")"},
         {5, std::string(500, 'x'), R"("mode":"hex","data":"aborted ...")"},
     };
-    int port = TestPort(910);
     for (const ModeCase& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         lines.clear();
-        Build(c.mode, port++);
-        ASSERT_TRUE(peer.Send(port - 1, c.datagram));
+        const int port = FreeUdpPort();
+        Build(c.mode, port);
+        ASSERT_TRUE(peer.Send(port, c.datagram));
         RunUntil(1);
         EXPECT_EQ(lines, (std::vector<std::string>{"{\"cycle\":0," + From() + "," + c.shown + "}"}));
         tree.reset();
@@ -167,7 +167,7 @@ TEST_F(DefaultTree, EachOtherModeShowsItsOutput)
 
 TEST_F(DefaultTree, AValueOfTheWrongLengthShowsNothing)
 {
-    const int port = TestPort(920);
+    const int port = FreeUdpPort();
     Build(1, port);
     ASSERT_TRUE(peer.Send(port, LittleEndianFloats({1.0f, 2.0f})));
     ASSERT_TRUE(peer.Send(port, LittleEndianFloats({3.0f})));
@@ -178,7 +178,7 @@ TEST_F(DefaultTree, AValueOfTheWrongLengthShowsNothing)
 #if defined(__linux__)
 TEST_F(DefaultTree, BuildingRunningAndDestroyingLeavesNoDescriptorOpen)
 {
-    const int port = TestPort(930);
+    const int port = FreeUdpPort();
     ASSERT_TRUE(peer.Bound());
     const std::size_t before = OpenDescriptors();
     for (int round = 0; round < 40; ++round) {

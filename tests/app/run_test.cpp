@@ -138,7 +138,7 @@ void ExpectMessage(const json& line, const std::string& from, const char* addres
 
 TEST_F(RunProgram, AMessageAndBundlesOfOneAndThreeGiveExactlyFiveLines)
 {
-    const int port = TestPort(700);
+    const int port = FreeUdpPort();
     StartJson(port);
     OscPeer peer(port);
     const std::string from = "127.0.0.1:" + std::to_string(peer.Port());
@@ -161,7 +161,7 @@ TEST_F(RunProgram, AMessageAndBundlesOfOneAndThreeGiveExactlyFiveLines)
 
 TEST_F(RunProgram, TextLinesAndBannersWithoutQuiet)
 {
-    const int port = TestPort(702);
+    const int port = FreeUdpPort();
     Start({"--port", std::to_string(port), "--seconds", "30"});
     OscPeer peer(port);
     ASSERT_TRUE(peer.Send("/foo", Message("isf", 1000, "hi", 1.5)));
@@ -195,8 +195,8 @@ TEST(RunOptions, BadOptionsGiveOneLineAndExitCodeTwo)
 TEST(RunBounds, CyclesAndSecondsEndTheRunWithExitCodeZero)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"run", "--port", std::to_string(TestPort(740)), "--cycles", "200", "--rate", "0", "--quiet"},
-        {"run", "--port", std::to_string(TestPort(741)), "--seconds", "0.3", "--quiet"},
+        {"run", "--port", std::to_string(FreeUdpPort()), "--cycles", "200", "--rate", "0", "--quiet"},
+        {"run", "--port", std::to_string(FreeUdpPort()), "--seconds", "0.3", "--quiet"},
     };
     for (const auto& arguments : cases) {
         ChildProcess child(VANTREL_PROGRAM, arguments);
@@ -209,7 +209,7 @@ TEST(RunBounds, CyclesAndSecondsEndTheRunWithExitCodeZero)
 
 TEST(RunBounds, APortInUseShowsTheReceiversLineAndTheRunGoesOn)
 {
-    const int port = TestPort(750);
+    const int port = FreeUdpPort();
     UdpPeer holder(port);
     ASSERT_TRUE(holder.Bound());
     ChildProcess child(VANTREL_PROGRAM, {"run", "--port", std::to_string(port), "--seconds", "1", "--quiet"});

@@ -34,7 +34,7 @@ struct Evaluation {
 
 TEST(WirecatchAllocations, EvaluationAfterTheSetUpAllocatesNothing)
 {
-    const int port = TestPort(270);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     UdpPeer sender;
     int lines = 0;

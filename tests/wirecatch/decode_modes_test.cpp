@@ -126,7 +126,7 @@ std::vector<DecodeCase> Cases()
 
 TEST(WirecatchDecodeModes, EachModeHandsOutWhatItAccepts)
 {
-    const int port = TestPort(200);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_NE(rig.receiver, nullptr);
     ASSERT_EQ(rig.Evaluate(), 0.0f);  // the set-up
@@ -163,7 +163,7 @@ TEST(WirecatchDecodeModes, EachModeHandsOutWhatItAccepts)
 TEST(WirecatchDecodeModes, FloatModesKeepTheBitsOfSignallingNaNs)
 {
     const std::uint32_t patterns[] = {0x7F800001u, 0xFF800001u, 0x7FBFFFFFu, 0xFFBFFFFFu};
-    const int port = TestPort(201);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_NE(rig.receiver, nullptr);
     ASSERT_EQ(rig.Evaluate(), 0.0f);
@@ -176,8 +176,7 @@ TEST(WirecatchDecodeModes, FloatModesKeepTheBitsOfSignallingNaNs)
         std::string datagram;
         for (std::size_t i = 0; i < count; ++i) {
             sent[i] = patterns[i % std::size(patterns)];
-            for (int shift = 0; shift < 32; shift += 8)
-                datagram.push_back(static_cast<char>((sent[i] >> shift) & 0xffu));
+            datagram += LittleEndianWords({sent[i]});
         }
         rig.SetMode(mode);
         ASSERT_TRUE(sender.Send(port, datagram));

@@ -34,7 +34,7 @@ Lines SetUpLines(const std::string& ip, int port)
 
 TEST(WirecatchReceive, WithoutSenderEveryEvaluationGivesZeroAndWritesNothing)
 {
-    const int port = TestPort(210);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_NE(rig.receiver, nullptr);
     LogCapture log;
@@ -50,7 +50,7 @@ TEST(WirecatchReceive, WithoutSenderEveryEvaluationGivesZeroAndWritesNothing)
 
 TEST(WirecatchReceive, DatagramsSentBetweenTwoCyclesComeOutOnePerEvaluationInOrder)
 {
-    const int port = TestPort(211);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_EQ(rig.Evaluate(), 0.0f);
     UdpPeer sender;
@@ -69,7 +69,7 @@ TEST(WirecatchReceive, DatagramsSentBetweenTwoCyclesComeOutOnePerEvaluationInOrd
 
 TEST(WirecatchReceive, SecondEvaluationInOneCycleReturnsTheFirstResultAndDoesNotReceive)
 {
-    const int port = TestPort(212);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_EQ(rig.Evaluate(), 0.0f);
     UdpPeer sender;
@@ -85,7 +85,7 @@ TEST(WirecatchReceive, SecondEvaluationInOneCycleReturnsTheFirstResultAndDoesNot
 
 TEST(WirecatchReceive, OversizedDatagramFailsThatEvaluationOnlyAndTheNextOneArrives)
 {
-    const int port = TestPort(213);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_EQ(rig.Evaluate(), 0.0f);
     UdpPeer sender;
@@ -112,7 +112,7 @@ TEST(WirecatchReceive, OversizedDatagramFailsThatEvaluationOnlyAndTheNextOneArri
 
 TEST(WirecatchReceive, LettersAsTheAddressFailWithAddressNotAvailable)
 {
-    const int port = TestPort(214);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.ip = "localhost", .port = static_cast<float>(port)});
     LogCapture log;
     EXPECT_EQ(rig.Evaluate(), -10049.0f);
@@ -126,7 +126,7 @@ TEST(WirecatchReceive, LettersAsTheAddressFailWithAddressNotAvailable)
 TEST(WirecatchReceive, PortValuesAreTruncatedToSixteenBits)
 {
     const float inf = std::numeric_limits<float>::infinity();
-    const int inRange = TestPort(215);
+    const int inRange = FreeUdpPort();
     struct PortCase {
         float value;
         int port;
@@ -158,10 +158,10 @@ TEST(WirecatchReceive, PortValuesAreTruncatedToSixteenBits)
 
 TEST(WirecatchReceive, PortChangedAfterTheFirstEvaluationChangesNothing)
 {
-    const int port = TestPort(216);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_EQ(rig.Evaluate(), 0.0f);
-    static_cast<Quen_FloatChannel*>(rig.tree.Find("port"))->SetFloat(static_cast<float>(TestPort(217)));
+    static_cast<Quen_FloatChannel*>(rig.tree.Find("port"))->SetFloat(static_cast<float>(FreeUdpPort()));
     static_cast<Tarv_TextChannel*>(rig.tree.Find("ip"))->SetText("localhost");
     LogCapture log;
     UdpPeer sender;
@@ -174,7 +174,7 @@ TEST(WirecatchReceive, PortChangedAfterTheFirstEvaluationChangesNothing)
 // receiver keeps receiving.
 TEST(WirecatchReceive, RandomDatagramsOfAnyLengthInEveryMode)
 {
-    const int port = TestPort(218);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_EQ(rig.Evaluate(), 0.0f);
     UdpPeer sender;
@@ -215,7 +215,7 @@ TEST(WirecatchReceive, RandomDatagramsOfAnyLengthInEveryMode)
 #if defined(__linux__)
 TEST(WirecatchReceive, ManyInstancesMadeEvaluatedAndDestroyedLeaveNoDescriptorOpen)
 {
-    const int port = TestPort(219);
+    const int port = FreeUdpPort();
     UdpPeer sender;
     LogCapture log;  // keeps the instances' lines off the console
     {

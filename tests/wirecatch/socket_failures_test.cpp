@@ -52,7 +52,7 @@ protected:
 TEST_F(WirecatchSeam, InstanceNeverEvaluatedMakesNoSocketCall)
 {
     std::optional<WirecatchRig> rig;
-    rig.emplace(ExeDir(), At(TestPort(300)));
+    rig.emplace(ExeDir(), At(FreeUdpPort()));
     ExpectRelease(rig, 0, 0);
     for (int call = 0; call <= static_cast<int>(Call::Sleep); ++call)
         EXPECT_EQ(seam.Calls(static_cast<Call>(call)), 0) << "call " << call;
@@ -61,7 +61,7 @@ TEST_F(WirecatchSeam, InstanceNeverEvaluatedMakesNoSocketCall)
 TEST_F(WirecatchSeam, ReadyInstanceClosesItsSocketAndCleansUpOnceAtDestruction)
 {
     std::optional<WirecatchRig> rig;
-    rig.emplace(ExeDir(), At(TestPort(301)));
+    rig.emplace(ExeDir(), At(FreeUdpPort()));
     ASSERT_EQ(rig->Evaluate(), 0.0f);
     EXPECT_EQ(seam.Calls(Call::WSAStartup), 1);
     EXPECT_EQ(seam.Calls(Call::socket), 1);
@@ -93,12 +93,12 @@ TEST_F(WirecatchSeam, SetUpFailuresEndFailedAndGiveBackWhatTheyTook)
         {"ioctlsocket", Call::ioctlsocket, 10022,
          {"message set SO_BROADCAST OK", "message Wirecatch: ioctrlsocket failed: -10022"}, -10022, 0, 1, 1},
     };
-    int port = TestPort(310);
     for (const SetUpFailure& row : cases) {
         SCOPED_TRACE(row.name);
         seam.Reset();
         std::optional<WirecatchRig> rig;
-        rig.emplace(ExeDir(), At(++port));
+        const int port = FreeUdpPort();
+        rig.emplace(ExeDir(), At(port));
         seam.FailNext(row.call, row.code);
         LogCapture log;
         EXPECT_EQ(rig->Evaluate(), row.result);
@@ -118,7 +118,7 @@ TEST_F(WirecatchSeam, SetUpFailuresEndFailedAndGiveBackWhatTheyTook)
 
 TEST_F(WirecatchSeam, BroadcastOptionRefusedStillSetsUp)
 {
-    const int port = TestPort(320);
+    const int port = FreeUdpPort();
     std::optional<WirecatchRig> rig;
     rig.emplace(ExeDir(), At(port));
     seam.FailNext(Call::setsockopt, 10042);
@@ -134,7 +134,7 @@ TEST_F(WirecatchSeam, BroadcastOptionRefusedStillSetsUp)
 
 TEST_F(WirecatchSeam, ReceiveErrorClosesTheSocketAndKeepsTheStartUpUntilDestruction)
 {
-    const int port = TestPort(321);
+    const int port = FreeUdpPort();
     std::optional<WirecatchRig> rig;
     rig.emplace(ExeDir(), At(port));
     ASSERT_EQ(rig->Evaluate(), 0.0f);
@@ -167,7 +167,7 @@ TEST_F(WirecatchSeam, ReceiveErrorsThatKeepTheSocket)
         {10054, 0.0f, {}},
         {10040, -10040.0f, {"message Wirecatch: recvfrom failed: -10040"}},
     };
-    const int port = TestPort(322);
+    const int port = FreeUdpPort();
     std::optional<WirecatchRig> rig;
     rig.emplace(ExeDir(), At(port));
     ASSERT_EQ(rig->Evaluate(), 0.0f);
@@ -190,7 +190,7 @@ TEST_F(WirecatchSeam, ReceiveErrorsThatKeepTheSocket)
 
 TEST_F(WirecatchSeam, SecondInstanceOnOnePortFailsWaitsOnceAndStaysFailed)
 {
-    const int port = TestPort(323);
+    const int port = FreeUdpPort();
     std::optional<WirecatchRig> first;
     first.emplace(ExeDir(), At(port));
     ASSERT_EQ(first->Evaluate(), 0.0f);
@@ -213,7 +213,7 @@ TEST_F(WirecatchSeam, SecondInstanceOnOnePortFailsWaitsOnceAndStaysFailed)
 
 TEST_F(WirecatchSeam, AddressLongerThan15CharactersIsRefusedWithoutAnySocketCall)
 {
-    const int port = TestPort(324);
+    const int port = FreeUdpPort();
     std::optional<WirecatchRig> rig;
     rig.emplace(ExeDir(), WirecatchRig::Inputs{.ip = "127.000.000.0001", .port = static_cast<float>(port)});
     LogCapture log;
@@ -228,7 +228,7 @@ TEST_F(WirecatchSeam, AddressLongerThan15CharactersIsRefusedWithoutAnySocketCall
 
 TEST_F(WirecatchSeam, AddressOf15CharactersIsBound)
 {
-    const int port = TestPort(325);
+    const int port = FreeUdpPort();
     std::optional<WirecatchRig> rig;
     rig.emplace(ExeDir(), WirecatchRig::Inputs{.ip = "127.100.200.254", .port = static_cast<float>(port)});
     LogCapture log;
