@@ -32,6 +32,8 @@ const Ratio kRatios[] = {
     {"Sheafsifter bundle of 8 / minimal reader", "BM_SheafsifterBundle8", "BM_MinimalBundle8", true, 0.0},
     {"Wirecatch ready / raw recvfrom", "BM_WirecatchReady", "BM_RawRecvfromReady", true, 1.15},
     {"Wirecatch would-block / raw recvfrom", "BM_WirecatchWouldBlock", "BM_RawRecvfromWouldBlock", true, 1.1},
+    // Linear loading makes this about 2; quadratic loading made it about 4.
+    {"load 200 000 channels / 100 000", "BM_LoadProject/200000", "BM_LoadProject/100000", true, 2.5},
 };
 
 // Google Benchmark writes NaN (the spread of a counter that is 0 in every
@@ -66,11 +68,13 @@ int main(int argc, char** argv)
 
     std::map<std::string, double> medians;
     std::map<std::string, double> allocations;
+    const nlohmann::json* replay = nullptr;
     for (const auto& row : report.at("benchmarks")) {
         if (row.value("aggregate_name", "") != "median") continue;
         std::string name = row.at("run_name").get<std::string>();
         medians[name] = row.at("real_time").get<double>();
         if (row.contains("allocs/op")) allocations[name] = row.at("allocs/op").get<double>();
+        if (name.rfind("BM_ReplayTiming", 0) == 0 && row.contains("p99_error_us")) replay = &row;
     }
 
     std::printf("| comparison (medians) | ratio | target |\n|---|---|---|\n");
@@ -91,6 +95,13 @@ int main(int argc, char** argv)
             target = text;
         }
         std::printf("| %s | %.2f | %s |\n", ratio.label, value, target.c_str());
+    }
+
+    if (replay) {
+        const double p99 = replay->at("p99_error_us").get<double>() / 1000.0;
+        std::printf("\n| replay of 1000 datagrams 1 ms apart (medians) | timing error | target |\n|---|---|---|\n");
+        std::printf("| median | %.3f ms | |\n", replay->at("median_error_us").get<double>() / 1000.0);
+        std::printf("| p99 | %.3f ms | < 0.50 %s |\n", p99, p99 < 0.5 ? "met" : "MISSED");
     }
 
     std::printf("\n| row | allocations per operation |\n|---|---|\n");

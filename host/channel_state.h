@@ -13,4 +13,5 @@ struct TarvChannelState {
     std::vector<std::vector<Tarv_Channel*>> links; // linked channels, by slot index
     std::uint64_t renderCheckedCycle = 0;          // last cycle CheckRenderCount said true
     std::uint64_t evaluatedCycle = 0;              // last cycle anyone evaluated the channel
+    bool beingEvaluated = false;                   // inside its GetFloat, called by the host
 };

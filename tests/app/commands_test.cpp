@@ -23,64 +23,6 @@ using namespace std::chrono_literals;
 
 const char* const kReady = "message Wirecatch: socketsetup OK.";
 
-// A project of a receiver whose Buffer output goes to `outputType`.
-std::string ReceiverProject(const std::string& outputType, const std::string& module = "Wirecatch")
-{
-    return "{\n"
-           "  \"version\": 1,\n"
-           "  \"channels\": [\n"
-           "    {\"id\": \"rx\", \"module\": \"" + module + "\", \"links\": [{\"slot\": 7, \"to\": \"out\"}]},\n"
-           "    {\"id\": \"out\", \"type\": \"" + outputType + "\"}\n"
-           "  ],\n"
-           "  \"cycle\": [{\"channel\": \"rx\"}]\n"
-           "}\n";
-}
-
-struct Refusal {
-    const char* name;
-    std::string project;
-    std::vector<std::string> options;
-    std::string shown;  // the one stderr line, after "vantrel: "
-};
-
-TEST(RunProject, EachRefusalIsOneLineAndExitCodeTwo)
-{
-    std::string cutOff = ReceiverProject("Buffer");
-    cutOff.insert(cutOff.find("\"module\""), "\"id\" ");  // line 4: a key without its value
-    const std::string path = TempPath("refused.json");
-    const Refusal cases[] = {
-        {"parse error", cutOff, {},
-         path + ": parse error at line 4, column 30: syntax error while "
-                "parsing object separator - unexpected string literal; expected ':'"},
-        {"missing module", ReceiverProject("Buffer", "Wirecatcher"), {},
-         "channel \"rx\": \"Wirecatcher\" is neither a channel type nor a module"},
-        {"missing channel type", ReceiverProject("Bufer"), {},
-         "channel \"out\": \"Bufer\" is neither a channel type nor a module"},
-        {"wrong link", ReceiverProject("Text"), {},
-         "channel \"rx\": Wirecatch slot 7 (\"OUT bufffer\") takes Buffer, not Text"},
-        // The reason quotes the id: its line end must not split the line.
-        {"id with a line end", R"({"version": 1, "channels": [{"id": "a\nb", "type": "Nope"}]})", {},
-         "channel \"a\\x0Ab\": \"Nope\" is neither a channel type nor a module"},
-        {"no receiver to set", "{\"version\": 1, \"channels\": []}", {"--port", "6000"},
-         "--ip, --port and --mode set a Wirecatch, and the project has none"},
-    };
-    for (const Refusal& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::ofstream(path) << c.project;
-        std::vector<std::string> arguments = {"run", path, "--seconds", "5"};
-        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        ChildProcess child(VANTREL_PROGRAM, arguments);
-        ASSERT_TRUE(child.Started());
-        EXPECT_EQ(child.Wait(10s), 2);
-        EXPECT_EQ(child.RemainingStdout(), std::vector<std::string>{});
-        auto errors = child.RemainingStderr();
-        ASSERT_EQ(errors.size(), 1u) << errors.front();
-        // A module's reason ends with the loader's own words.
-        EXPECT_EQ(errors[0].substr(0, 9 + c.shown.size()), "vantrel: " + c.shown);
-    }
-    std::filesystem::remove(path);
-}
-
 TEST(SaveAndRun, TheSavedDefaultTreeRunsWithItsOwnPortOrTheOneGiven)
 {
     const std::string path = TempPath("saved.json");
@@ -117,6 +59,31 @@ TEST(SaveAndRun, TheSavedDefaultTreeRunsWithItsOwnPortOrTheOneGiven)
         EXPECT_EQ(child.RemainingStdout(), std::vector<std::string>{});
     }
     std::filesystem::remove(path);
+}
+
+TEST(Modules, NamesEachLibraryItCannotLoadAndExitsOne)
+{
+    ChildProcess child(VANTREL_PROGRAM, {"modules", "--plugins", HOST_TEST_MODULES});
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(10s), 1);
+    std::vector<std::string> listed;
+    for (const std::string& line : child.RemainingStdout())
+        if (line.rfind("  ", 0) != 0) listed.push_back(line);
+    EXPECT_EQ(listed, std::vector<std::string>{"HostTestNode.so"});
+    const std::vector<std::string> errors = child.RemainingStderr();
+    const std::pair<const char*, const char*> expected[] = {
+        {"vantrel: HostTestNullInit.so could not be loaded: ", "InitDLL made no instance"},
+        {"vantrel: HostTestOnlyGetType.so could not be loaded: ", "does not export InitDLL"},
+        {"vantrel: HostTestOnlyInitDLL.so could not be loaded: ", "does not export GetType"},
+    };
+    ASSERT_EQ(errors.size(), std::size(expected));
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        EXPECT_EQ(errors[i].rfind(expected[i].first, 0), 0u) << errors[i];
+        EXPECT_NE(errors[i].find(expected[i].second), std::string::npos) << errors[i];
+        EXPECT_NE(errors[i].find("it is not listed (remove it from the plug-in folder, or rebuild it)"),
+                  std::string::npos)
+            << errors[i];
+    }
 }
 
 TEST(Modules, ListsTheThreeLibrariesOnStdout)

@@ -3,6 +3,7 @@
 // bounded by --seconds and killed when its test fails. What the default tree
 // shows for each packet and mode is default_tree_test.cpp's, in process.
 #include "child_process.h"
+#include "osc_peer.h"
 #include "test_ports.h"
 #include "udp_peer.h"
 
@@ -22,60 +23,6 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 const char* const kReady = "message Wirecatch: socketsetup OK.";
-
-// liblo sending from a socket of its own, whose port is known.
-class OscPeer {
-public:
-    explicit OscPeer(int toPort)
-        : server(lo_server_new_with_proto(nullptr, LO_UDP, nullptr)),
-          target(lo_address_new("127.0.0.1", std::to_string(toPort).c_str()))
-    {
-    }
-    ~OscPeer()
-    {
-        lo_address_free(target);
-        lo_server_free(server);
-    }
-    OscPeer(const OscPeer&) = delete;
-    OscPeer& operator=(const OscPeer&) = delete;
-
-    int Port() const { return lo_server_get_port(server); }
-
-    // Sends `message` and frees it.
-    bool Send(const char* path, lo_message message)
-    {
-        int sent = lo_send_message_from(target, server, path, message);
-        lo_message_free(message);
-        return sent > 0;
-    }
-    // Sends one bundle of (path, message) pairs and frees them.
-    bool SendBundle(const std::vector<std::pair<const char*, lo_message>>& elements)
-    {
-        lo_bundle bundle = lo_bundle_new(LO_TT_IMMEDIATE);
-        for (const auto& [path, message] : elements) lo_bundle_add_message(bundle, path, message);
-        int sent = lo_send_bundle_from(target, server, bundle);
-        lo_bundle_free_recursive(bundle);
-        return sent > 0;
-    }
-
-private:
-    lo_server server;
-    lo_address target;
-};
-
-lo_message Message(const char* types, ...)
-{
-    lo_message message = lo_message_new();
-    va_list args;
-    va_start(args, types);
-    for (const char* t = types; *t; ++t) {
-        if (*t == 'i') lo_message_add_int32(message, va_arg(args, int));
-        if (*t == 'f') lo_message_add_float(message, static_cast<float>(va_arg(args, double)));
-        if (*t == 's') lo_message_add_string(message, va_arg(args, const char*));
-    }
-    va_end(args);
-    return message;
-}
 
 class RunProgram : public testing::Test {
 protected:

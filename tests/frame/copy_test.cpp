@@ -8,6 +8,7 @@
 #include "links.h"
 #include "sheafsifter.h"
 #include "tagsifter.h"
+#include "tagsifter/tagsifter_contract.h"
 #include "wirecatch.h"
 
 #include <gtest/gtest.h>
@@ -122,8 +123,8 @@ protected:
     void SetUp() override
     {
         static_cast<Tarv_BufferChannel&>(*buffer).SetData(kMessage, sizeof kMessage);
-        LinkOrFail(source, 0, *buffer);
-        LinkOrFail(source, 2, *sourceText);
+        LinkOrFail(source, tagsifter::kMessageSlot, *buffer);
+        LinkOrFail(source, tagsifter::kTextArgumentsSlot, *sourceText);
         ASSERT_EQ(source.GetFloat(), 1.0f);
         ASSERT_STREQ(AsText(*sourceText).GetText(), "hi");
     }
@@ -142,7 +143,7 @@ protected:
 TEST_F(FrameTagsifterCopy, ACopyDecodesTheSourcesMessage)
 {
     Tagsifter copy(source);  // links stay with the source: nothing at the copy's input
-    LinkOrFail(copy, 2, *targetText);
+    LinkOrFail(copy, tagsifter::kTextArgumentsSlot, *targetText);
     EXPECT_EQ(copy.DecodeMessage(0, sizeof kMessage, sizeof kMessage), 1);
     EXPECT_STREQ(AsText(*targetText).GetText(), "hi");
 }
@@ -151,7 +152,7 @@ TEST_F(FrameTagsifterCopy, AnAssignedTargetDecodesTheSourcesMessage)
 {
     Tagsifter target;
     target = source;
-    LinkOrFail(target, 2, *targetText);
+    LinkOrFail(target, tagsifter::kTextArgumentsSlot, *targetText);
     EXPECT_EQ(target.DecodeMessage(0, sizeof kMessage, sizeof kMessage), 1);
     EXPECT_STREQ(AsText(*targetText).GetText(), "hi");
 }

@@ -18,4 +18,9 @@ void limit_blocking(std::uintptr_t socket, int milliseconds);
 // Whether `socket` is non-blocking, where the system can tell (Windows cannot).
 std::optional<bool> nonblocking(std::uintptr_t socket);
 
+// The broadcast address (network byte order) of an IPv4 interface of this
+// machine other than loopback, as the system lists them; none when there is
+// no such interface.
+std::optional<std::uint32_t> interface_broadcast();
+
 }  // namespace native

@@ -299,6 +299,7 @@ struct BindCase {
   int (*attempt)(SOCKET s, int port);
   int code;
   bool bindable_after;  // the refused bind took nothing: a good one still works
+  bool needs_broadcast_interface = false;  // skipped on a machine without one
 };
 
 void PrintTo(const BindCase& c, std::ostream* out) { *out << c.name; }
@@ -307,6 +308,9 @@ class WsockBindRefusals : public Started, public testing::WithParamInterface<Bin
 
 TEST_P(WsockBindRefusals, FailWithWinsocksCode) {
   const BindCase& c = GetParam();
+  if (c.needs_broadcast_interface && !native::interface_broadcast()) {
+    GTEST_SKIP() << "no interface with a broadcast address";
+  }
   const int port = FreeUdpPort();
   const SOCKET s = wsock::socket(AF_INET, SOCK_DGRAM, 0);
   ASSERT_NE(s, INVALID_SOCKET);
@@ -333,6 +337,18 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"AnotherMachine",
                  [](SOCKET s, int port) { return bind_to(s, at(wsock::inet_addr("192.0.2.1"), port)); },
                  WSAEADDRNOTAVAIL, true},
+        BindCase{"Multicast",
+                 [](SOCKET s, int port) { return bind_to(s, at(wsock::inet_addr("224.0.0.1"), port)); },
+                 WSAEADDRNOTAVAIL, true},
+        BindCase{"LastMulticast",
+                 [](SOCKET s, int port) { return bind_to(s, at(wsock::inet_addr("239.255.255.255"), port)); },
+                 WSAEADDRNOTAVAIL, true},
+        BindCase{"LoopbackBroadcast",
+                 [](SOCKET s, int port) { return bind_to(s, at(wsock::inet_addr("127.255.255.255"), port)); },
+                 WSAEADDRNOTAVAIL, true},
+        BindCase{"InterfaceBroadcast",
+                 [](SOCKET s, int port) { return bind_to(s, at(*native::interface_broadcast(), port)); },
+                 WSAEADDRNOTAVAIL, true, true},
         BindCase{"ShortAddress",
                  [](SOCKET s, int port) {
                    const sockaddr_in name = loopback(port);
