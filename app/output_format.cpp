@@ -25,18 +25,6 @@ void AppendSender(std::string& out, const MonitorReport& report)
     out += FloatText(report.senderPort);
 }
 
-void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle style)
-{
-    for (int i = 0; i < report.argumentCount; ++i) {
-        const MonitorArgument& argument = report.arguments[i];
-        out += style == OutputStyle::Json ? (i ? "," : "") : " ";
-        if (argument.tag == 's')
-            AppendQuoted(out, argument.text);
-        else
-            AppendNumber(out, argument.value, style);
-    }
-}
-
 // The mode's output: a string, one number, or a list of numbers.
 void AppendData(std::string& out, const MonitorReport& report, OutputStyle style)
 {
@@ -58,6 +46,18 @@ void AppendData(std::string& out, const MonitorReport& report, OutputStyle style
 }
 
 }  // namespace
+
+void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle style)
+{
+    for (int i = 0; i < report.argumentCount; ++i) {
+        const MonitorArgument& argument = report.arguments[i];
+        out += style == OutputStyle::Json ? (i ? "," : "") : " ";
+        if (argument.tag == 's')
+            AppendQuoted(out, argument.text);
+        else
+            AppendNumber(out, argument.value, style);
+    }
+}
 
 std::string ModeName(int mode)
 {

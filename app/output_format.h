@@ -18,6 +18,9 @@ enum class OutputStyle { Text, Json };
 void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle,
                   OutputStyle style);
 
+// Appends the message's arguments: text " 3 0.75 \"hi\"", JSON "3,0.75,\"hi\"".
+void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle style);
+
 // The name of a decode mode as shown: "text", "value", "vector", "matrix",
 // "hex"; the number for any other but 4.
 std::string ModeName(int mode);

@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "receiver_settings.h"
+#include "wirecatch/wirecatch_contract.h"
 
 #include <arpa/inet.h>
 
@@ -14,10 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Wirecatch's slots that the recording reads.
-enum : int { kReceiverIp = 0, kReceiverPort = 1, kReceiverMode = 2, kReceiverBuffer = 7,
-             kReceiverSenderIp = 8, kReceiverSenderPort = 9 };
-constexpr int kOscMode = 4;
 // What the receiver reads when nothing is linked to its address and port.
 constexpr std::uint16_t kUnlinkedPort = 5000;
 
@@ -43,7 +40,7 @@ std::optional<float> HostValue(const Tree& tree, Tarv_Channel& receiver, int slo
 std::uint32_t ReceiverAddress(Tarv_Channel& receiver)
 {
     in_addr address{};
-    auto* text = static_cast<Tarv_TextChannel*>(receiver.GetChildFromLinkPosition(kReceiverIp, 0));
+    auto* text = static_cast<Tarv_TextChannel*>(receiver.GetChildFromLinkPosition(wirecatch::kLocalIpSlot, 0));
     if (!text || !text->GetText() || inet_pton(AF_INET, text->GetText(), &address) != 1)
         return 0;
     return address.s_addr;
@@ -71,22 +68,22 @@ int Recorder::Start(Tree& tree, const std::string& file, std::string* error)
     const auto& entries = tree.TheCycle().Entries();
     for (std::size_t i = 0; i < entries.size() && receiverEntry < 0; ++i)
         if (entries[i].channel == receiver) receiverEntry = static_cast<int>(i);
-    std::optional<float> mode = HostValue(tree, *receiver, kReceiverMode);
-    if (receiverEntry < 0 || !mode || std::trunc(*mode) != kOscMode) {
+    std::optional<float> mode = HostValue(tree, *receiver, wirecatch::kDecodeModeSlot);
+    if (receiverEntry < 0 || !mode || std::trunc(*mode) != static_cast<float>(wirecatch::kPacketMode)) {
         *error = "--record keeps the datagrams the receiver hands to the tree whole, which it does "
                  "in mode 4 (OSC) only: run with --mode 4";
         return 2;
     }
     buffer = static_cast<Tarv_BufferChannel*>(
-        SettingChannel(tree, *receiver, kReceiverBuffer, "Buffer", "--record", "recorded", error));
+        SettingChannel(tree, *receiver, wirecatch::kBufferSlot, "Buffer", "--record", "recorded", error));
     senderIp = static_cast<Tarv_TextChannel*>(
-        SettingChannel(tree, *receiver, kReceiverSenderIp, "Text", "--record", "senderIp", error));
+        SettingChannel(tree, *receiver, wirecatch::kSenderIpSlot, "Text", "--record", "senderIp", error));
     senderPort = static_cast<Quen_FloatChannel*>(
-        SettingChannel(tree, *receiver, kReceiverSenderPort, "Value", "--record", "senderPort", error));
+        SettingChannel(tree, *receiver, wirecatch::kSenderPortSlot, "Value", "--record", "senderPort", error));
     if (!buffer || !senderIp || !senderPort) return 2;
 
     std::uint16_t receiverPort = kUnlinkedPort;
-    if (receiver->GetChildFromLinkPosition(kReceiverPort, 0))
+    if (receiver->GetChildFromLinkPosition(wirecatch::kLocalPortSlot, 0))
         receiverPort = static_cast<std::uint16_t>(ReceiverPort(tree).value_or(0));
     if (!writer.Open(path, ReceiverAddress(*receiver), receiverPort, error)) return 1;
     thread = std::thread([this] { WriteUntilStopped(); });

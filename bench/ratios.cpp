@@ -36,6 +36,17 @@ const Ratio kRatios[] = {
     {"load 200 000 channels / 100 000", "BM_LoadProject/200000", "BM_LoadProject/100000", true, 2.5},
 };
 
+// Rows with a target of their own, in nanoseconds per iteration.
+struct Absolute {
+    const char* label;
+    const char* row;
+    double atMostNs;
+};
+
+const Absolute kAbsolutes[] = {
+    {"filter match, 3-part pattern", "BM_FilterMatch", 50.0},
+};
+
 // Google Benchmark writes NaN (the spread of a counter that is 0 in every
 // repetition) and infinities as bare words, which JSON does not have.
 std::string WithoutNonNumbers(std::string text)
@@ -95,6 +106,17 @@ int main(int argc, char** argv)
             target = text;
         }
         std::printf("| %s | %.2f | %s |\n", ratio.label, value, target.c_str());
+    }
+
+    std::printf("\n| row (median) | ns | target |\n|---|---|---|\n");
+    for (const Absolute& row : kAbsolutes) {
+        auto found = medians.find(row.row);
+        if (found == medians.end()) {
+            std::printf("| %s | missing | |\n", row.label);
+            continue;
+        }
+        std::printf("| %s | %.1f | < %.0f %s |\n", row.label, found->second, row.atMostNs,
+                    found->second < row.atMostNs ? "met" : "MISSED");
     }
 
     if (replay) {

@@ -4,7 +4,8 @@
 # for: shown, each message once and in order, or counted as dropped by the
 # kernel in vantrel's --stats line. Then the same burst into the reference
 # receive-and-print loop, the ratio of the two, and the highest paced send
-# rate at which vantrel's default --rate drops nothing. Linux only.
+# rate at which vantrel's default --rate drops nothing, and the burst again
+# with the live page open in headless Chromium. Linux only.
 #   bench/flood/flood.sh BIN_DIR [--count N] [--search-seconds S]
 # BIN_DIR holds vantrel and the vantrel_flood_* programs. Exit code 0 when
 # every check holds and the end-to-end rate is at least half the reference's.
@@ -45,6 +46,7 @@ RECEIVER=""
 
 cleanup() {
   [[ -n "$RECEIVER" ]] && kill -KILL "$RECEIVER" 2>/dev/null
+  [[ -n "$PAGE" ]] && kill -KILL "$PAGE" 2>/dev/null
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -179,7 +181,50 @@ elapsed_seconds() {
   printf '%d.%09d' $((ns / 1000000000)) $((ns % 1000000000))
 }
 
+# The live page of the receiver whose stderr is FILE, opened in headless
+# Chromium; waits until the page holds its stream. Sets PAGE (the browser's pid).
+PAGE=""
+PAGE_PROFILE=""
+open_page() {
+  local err=$1 url port try chromium
+  chromium="$(command -v chromium)" || fail "chromium not installed (./dev installs it)"
+  for ((try = 0; try < 100; try++)); do
+    url="$(sed -n 's/^web //p' "$err")"
+    [[ -n "$url" ]] && break
+    sleep 0.05
+  done
+  [[ -n "$url" ]] || fail "no page address on the receiver's stderr"
+  port="${url##*:}"
+  port="${port%/}"
+  PAGE_PROFILE="$(mktemp -d "$WORK/chromium.XXXXXX")"
+  local flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
+    --disable-component-update --disable-sync --user-data-dir="$PAGE_PROFILE" --remote-debugging-port=0)
+  ((EUID == 0)) && flags+=(--no-sandbox)
+  "$chromium" "${flags[@]}" "$url" >/dev/null 2>&1 &
+  PAGE=$!
+  # An established connection to the page's port is its stream (or the page
+  # on its way to it); a second look a little later makes sure it stays.
+  local want
+  want="$(printf ':%04X' "$port")"
+  for ((try = 0; try < 200; try++)); do
+    if awk -v want="$want" '$4 == "01" && substr($3, length($3) - 4) == want { found = 1 } END { exit !found }' \
+      /proc/net/tcp; then
+      sleep 1
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the page did not connect within 10 s"
+}
+
+close_page() {
+  [[ -n "$PAGE" ]] && kill -KILL "$PAGE" 2>/dev/null && wait "$PAGE" 2>/dev/null
+  PAGE=""
+}
+
 # flood_vantrel NAME COUNT SEND_RATE [vantrel run options]: sets RESULT.
+# With WITH_PAGE=1 the options hold --web and a page is open during the send.
+WITH_PAGE=0
 flood_vantrel() {
   local name=$1 count=$2 rate=$3 port pid kernel elapsed
   shift 3
@@ -190,10 +235,12 @@ flood_vantrel() {
   pid=$!
   RECEIVER=$pid
   wait_bound "$port" "$pid"
+  ((WITH_PAGE)) && open_page "$err"
   send "$name" "$port" "$count" "$rate"
   drain "$port" "$pid" "$out"
   kernel="$(udp_drops "$port")" || fail "socket on port $port gone before the stop"
   stop "$pid" "vantrel ($name)"
+  close_page
   elapsed="$(elapsed_seconds "$out")"
   RESULT="$("$CHECK" --sent "$SENT" --output "$out" --stats "$err" --kernel-dropped "$kernel" \
     --elapsed "$elapsed")" || fail "$name: the accounting does not hold"
@@ -225,6 +272,18 @@ show() {
     "$(field datagrams_per_s "$RESULT")" "$(field messages_per_s "$RESULT")" "$SEND_SECONDS_TAKEN"
 }
 
+# ratio LABEL A B AT_LEAST: prints A / B against its target; status 1 when missed.
+ratio() {
+  local verdict="met" status=0
+  if ! awk -v a="$2" -v b="$3" -v least="$4" 'BEGIN { exit !(a >= least * b) }'; then
+    verdict="NOT met"
+    status=1
+  fi
+  awk -v a="$2" -v b="$3" -v least="$4" -v label="$1" -v verdict="$verdict" \
+    'BEGIN { printf "end-to-end ratio %s: %.2f (at least %.2f: %s)\n", label, a / b, least, verdict }'
+  return "$status"
+}
+
 "$HERE/check_test.sh" "$CHECK" || fail "the checker's own cases"
 
 STATUS=0
@@ -235,15 +294,17 @@ OURS="$(field datagrams_per_s "$RESULT")"
 flood_reference reference "$COUNT"
 show "reference loop"
 THEIRS="$(field datagrams_per_s "$RESULT")"
-if awk -v ours="$OURS" -v theirs="$THEIRS" 'BEGIN { exit !(ours >= 0.5 * theirs) }'; then
-  verdict="met"
-else
-  verdict="NOT met"
-  STATUS=1
-fi
 echo "accounting holds: every datagram shown or counted as dropped"
-awk -v ours="$OURS" -v theirs="$THEIRS" -v verdict="$verdict" \
-  'BEGIN { printf "end-to-end ratio vantrel / reference: %.2f (at least 0.50: %s)\n", ours / theirs, verdict }'
+ratio "vantrel / reference" "$OURS" "$THEIRS" 0.5 || STATUS=1
+
+echo "== the same burst with --web and the live page open in headless Chromium"
+WITH_PAGE=1
+flood_vantrel web "$COUNT" 0 --rate 0 --web 127.0.0.1:0
+WITH_PAGE=0
+show "vantrel run --rate 0 --web"
+WEB="$(field datagrams_per_s "$RESULT")"
+# Two runs of one burst differ by more than the target: shown, not judged.
+ratio "with the page / without" "$WEB" "$OURS" 0.9
 
 echo "== paced: highest send rate without drops at the default --rate (1000 cycles/s), $SEARCH_SECONDS s runs"
 # paced RATE: sets DROPPED for a run of SEARCH_SECONDS at RATE datagrams/s.
