@@ -1,7 +1,6 @@
 #include "event_times.h"
 
 #include "number_text.h"
-
 #include "sheafsifter/sheafsifter_contract.h"
 
 #include <cstdio>
@@ -91,9 +90,9 @@ BundleDue::BundleDue(const Tree& tree)
     for (const Tree::Node& node : tree.Nodes()) {
         if (!node.fromModule || node.kind != "Sheafsifter") continue;
         Tarv_Channel* input = node.channel->GetChildFromLinkPosition(sheafsifter::kPacketSlot, 0);
-        Tarv_Channel* slot1 = node.channel->GetChildFromLinkPosition(sheafsifter::kTimeStampSlot, 0);
+        Tarv_Channel* stamp = node.channel->GetChildFromLinkPosition(sheafsifter::kTimeStampSlot, 0);
         if (IsType(input, kBufferTypeId)) packet = static_cast<Tarv_BufferChannel*>(input);
-        if (IsType(slot1, kValueTypeId)) due = static_cast<Quen_FloatChannel*>(slot1);
+        if (IsType(stamp, kValueTypeId)) due = static_cast<Quen_FloatChannel*>(stamp);
         return;
     }
 }

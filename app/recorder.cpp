@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "receiver_settings.h"
+#include "wirecatch/wirecatch_contract.h"
 
 #include "wirecatch/wirecatch_contract.h"
 

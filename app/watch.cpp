@@ -2,6 +2,7 @@
 
 #include "run_stats.h"
 #include "web_feed.h"
+#include "wirecatch/wirecatch_contract.h"
 
 namespace vantrel::app {
 
@@ -15,7 +16,7 @@ Watch::Watch(const Tree& tree, const WatchSettings& settings) : due(tree), setti
 bool Watch::Admit(const MonitorReport& report, std::uint64_t cycle, EventStamp& stamp)
 {
     // Messages without an address (decode modes other than 4) match no pattern.
-    if (!filter.Empty() && !(report.mode == 4 && filter.Matches(report.address))) {
+    if (!filter.Empty() && !(report.mode == wirecatch::kPacketMode && filter.Matches(report.address))) {
         ++filtered;
         return false;
     }
@@ -26,7 +27,7 @@ bool Watch::Admit(const MonitorReport& report, std::uint64_t cycle, EventStamp& 
     }
     stamp.shown = settings.time;
     stamp.arrival = cycleArrival;
-    if (settings.time && report.mode == 4) stamp.due = due.Read();
+    if (settings.time && report.mode == wirecatch::kPacketMode) stamp.due = due.Read();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "bsd_socket.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -51,6 +52,12 @@ int close(int fd) {
   // Linux releases the descriptor even when interrupted.
   return ::close(fd) == 0 || errno == EINTR ? 0 : -1;
 }
+
+std::uint32_t parse_ipv4(const char* text) { return text ? ::inet_addr(text) : INADDR_NONE; }
+
+std::uint16_t host_to_network(std::uint16_t value) { return htons(value); }
+
+std::uint16_t network_to_host(std::uint16_t value) { return ntohs(value); }
 
 bool is_interface_broadcast(std::uint32_t address) {
   ifaddrs* interfaces = nullptr;

@@ -21,4 +21,9 @@ int close(int fd);
 // interfaces, as the system lists them now.
 bool is_interface_broadcast(std::uint32_t address);
 
+// The C library's inet_addr (null gives INADDR_NONE), htons and ntohs.
+std::uint32_t parse_ipv4(const char* text);
+std::uint16_t host_to_network(std::uint16_t value);
+std::uint16_t network_to_host(std::uint16_t value);
+
 }  // namespace wsock::bsd

@@ -3,6 +3,7 @@
 // before anything runs; nothing crashes, nothing is shown on stdout, and no
 // library outside the plug-in folder is opened.
 #include "child_process.h"
+#include "temp_path.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string ScratchPath(const std::string& name)
-{
-    return (std::filesystem::temp_directory_path() /
-            ("vantrel-" + std::to_string(VANTREL_PORT_BASE) + "-bad-" + name))
-        .string();
-}
+std::string ScratchPath(const std::string& name) { return TempPath("bad-" + name); }
 
 // The default tree as `vantrel save` writes it: one channel per line.
 std::string SavedDefaultTree()

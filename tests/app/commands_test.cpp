@@ -2,6 +2,7 @@
 // each bounded by --seconds or by its own end and killed when its test fails.
 #include "child_process.h"
 #include "osc_bytes.h"
+#include "temp_path.h"
 #include "test_ports.h"
 #include "udp_peer.h"
 
@@ -26,18 +27,11 @@ std::string Receiving(const std::string& ip, int port)
     return "vantrel: receiving OSC on " + ip + ":" + std::to_string(port) + " (UDP); Ctrl-C stops";
 }
 
-std::string TempPath(const std::string& name)
-{
-    return (std::filesystem::temp_directory_path() /
-            ("vantrel-" + std::to_string(VANTREL_PORT_BASE) + "-" + name))
-        .string();
-}
-
 TEST(SaveAndRun, TheSavedDefaultTreeRunsWithItsOwnPortOrTheOneGiven)
 {
     const std::string path = TempPath("saved.json");
-    const int savedPort = TestPort(820);
-    const int givenPort = TestPort(821);
+    const int savedPort = FreeUdpPort();
+    const int givenPort = FreeUdpPort();
     {
         ChildProcess save(VANTREL_PROGRAM, {"save", path, "--ip", "127.0.0.1", "--port", std::to_string(savedPort)});
         ASSERT_TRUE(save.Started());
@@ -124,7 +118,7 @@ std::optional<unsigned long> QueuedBytes(int port)
 
 TEST(Stats, ShownAndDroppedAccountForEveryDatagramSent)
 {
-    const int port = TestPort(830);
+    const int port = FreeUdpPort();
     constexpr int kSent = 2000;
     // A hundred cycles a second take a hundred datagrams a second: the burst
     // overfills the socket's queue (some hundreds of small datagrams), and

@@ -3,6 +3,7 @@
 
 #include "log_capture.h"
 #include "module_loader.h"
+#include "temp_path.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +102,7 @@ TEST(Modules, LibrariesThatAreNoModuleAreNamedWithTheirReason)
 TEST(Modules, FilesOfOtherKindsArePassedOverAndOtherLibrariesNamed)
 {
     test::LogCapture log;
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("vantrel-modules-" + std::to_string(VANTREL_PORT_BASE));
+    const std::filesystem::path dir = test::TempPath("modules");
     std::filesystem::create_directories(dir);
     std::ofstream(dir / LIBRARY("Notes")) << "not a library\n";
     std::ofstream(dir / "Wirecatch.txt") << "wrong kind\n";

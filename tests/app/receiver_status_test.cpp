@@ -7,6 +7,7 @@
 #include "log_capture.h"
 #include "module_loader.h"
 #include "udp_peer.h"
+#include "test_ports.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,8 @@
 #include "capture_frames.h"
 #include "child_process.h"
 #include "osc_peer.h"
+#include "temp_path.h"
+#include "test_ports.h"
 #include "udp_peer.h"
 
 #include <gtest/gtest.h>
@@ -26,21 +28,13 @@ using nlohmann::json;
 
 const char* const kReady = "message Wirecatch: socketsetup OK.";
 
-// A UDP port nobody holds now: the system picks it for a socket that is then closed.
-int FreePort()
-{
-    UdpPeer probe;
-    return probe.Port();
-}
-
 // A file name of its own in the system's temporary folder, removed at the end.
 class TempFile {
 public:
     explicit TempFile(const std::string& suffix)
     {
         static int made = 0;
-        const std::string name = "vantrel-" + std::to_string(getpid()) + "-" + std::to_string(++made) + suffix;
-        path = (std::filesystem::temp_directory_path() / name).string();
+        path = TempPath(std::to_string(++made) + suffix);
     }
     ~TempFile() { std::filesystem::remove(path); }
     std::string path;
@@ -121,7 +115,7 @@ protected:
     std::vector<json> ReplayedLines(const std::string& capture, std::size_t count,
                                     std::vector<std::string> more, std::string& account)
     {
-        const int port = FreePort();
+        const int port = FreeUdpPort();
         auto run = StartRun(port);
         std::vector<std::string> arguments = {capture, "--to", std::to_string(port)};
         arguments.insert(arguments.end(), more.begin(), more.end());
@@ -160,7 +154,7 @@ std::vector<std::string> SendShow(OscPeer& peer)
 TEST_F(RecordReplay, ARecordedRunReadsInTsharkAndReplaysIntoTheSameLines)
 {
     TempFile capture(".pcap");
-    const int port = FreePort();
+    const int port = FreeUdpPort();
     auto run = StartRun(port, {"--record", capture.path});
     OscPeer peer(port);
     const std::vector<std::string> addresses = SendShow(peer);
@@ -193,7 +187,7 @@ TEST_F(RecordReplay, ARecordedRunReadsInTsharkAndReplaysIntoTheSameLines)
 TEST_F(RecordReplay, AFilterSelectsAndLoopsRepeatAsFastAsPossible)
 {
     TempFile capture(".pcap");
-    const int port = FreePort();
+    const int port = FreeUdpPort();
     auto run = StartRun(port, {"--record", capture.path});
     OscPeer peer(port);
     ASSERT_TRUE(peer.Send("/a/1", Message("i", 1)));
@@ -260,7 +254,7 @@ class TcpdumpCapture : public RecordReplay, public testing::WithParamInterface<s
 TEST_P(TcpdumpCapture, ReplaysIntoTheLinesTheCapturedRunShowed)
 {
     TempFile capture(".pcap");
-    const int port = FreePort();
+    const int port = FreeUdpPort();
     auto run = StartRun(port);
     std::vector<std::string> arguments = GetParam();
     const std::vector<std::string> rest = {"-w", capture.path, "-U", "--immediate-mode", "-n", "udp", "dst", "port",
@@ -365,7 +359,7 @@ TEST_F(RecordReplay, ARecordingThatCannotStartIsOneLineAndTheRunDoesNotStart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> arguments = {"run", "--port", std::to_string(FreePort()), "--seconds", "10"};
+        std::vector<std::string> arguments = {"run", "--port", std::to_string(FreeUdpPort()), "--seconds", "10"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         ChildProcess child(VANTREL_PROGRAM, arguments);
         ASSERT_TRUE(child.Started());
@@ -381,7 +375,7 @@ TEST_F(RecordReplay, ARecordingThatCannotStartIsOneLineAndTheRunDoesNotStart)
 TEST_F(RecordReplay, ADiskThatFillsLaterStopsTheRecordingAndTheRunGoesOn)
 {
     TempFile capture(".pcap");
-    const int port = FreePort();
+    const int port = FreeUdpPort();
     // The file may grow to 4 blocks of 512 bytes; past that, writes fail
     // (with the signal ignored) as on a full disk.
     const std::string command = "trap '' XFSZ; ulimit -f 4; exec " + std::string(VANTREL_PROGRAM) +

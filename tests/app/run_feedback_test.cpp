@@ -5,6 +5,7 @@
 #include "child_process.h"
 #include "osc_bytes.h"
 #include "udp_peer.h"
+#include "test_ports.h"
 
 #include <gtest/gtest.h>
 

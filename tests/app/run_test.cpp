@@ -1,6 +1,7 @@
-// `vantrel run` as a child process, fed with liblo as a real OSC peer and with
-// raw datagrams from the system's sockets. Each child is bounded by --seconds
-// and killed when its test fails.
+// `vantrel run` as a child process, for what takes one: its stdout, its exit
+// codes, SIGINT and SIGTERM. Fed with liblo as a real OSC peer; each child is
+// bounded by --seconds and killed when its test fails. What the default tree
+// shows for each packet and mode is default_tree_test.cpp's, in process.
 #include "child_process.h"
 #include "osc_peer.h"
 #include "test_ports.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -94,7 +94,7 @@ void ExpectMessage(const json& line, const std::string& from, const char* addres
 
 TEST_F(RunProgram, AMessageAndBundlesOfOneAndThreeGiveExactlyFiveLines)
 {
-    const int port = TestPort(700);
+    const int port = FreeUdpPort();
     StartJson(port);
     OscPeer peer(port);
     const std::string from = "127.0.0.1:" + std::to_string(peer.Port());
@@ -113,25 +113,6 @@ TEST_F(RunProgram, AMessageAndBundlesOfOneAndThreeGiveExactlyFiveLines)
     Stop(SIGTERM);
     EXPECT_TRUE(std::none_of(stderrLines.begin(), stderrLines.end(),
                              [](const std::string& l) { return l.rfind("banner", 0) == 0; }));
-}
-
-TEST_F(RunProgram, DatagramsThatAreNoOscPacketGiveNoLineAndReceivingGoesOn)
-{
-    const int port = TestPort(701);
-    StartJson(port);
-    UdpPeer raw;
-    OscPeer peer(port);
-    ASSERT_TRUE(raw.Bound());
-    std::string truncated("#bundle\0\0\0\0\0\0\0\0\1\0\0\0\x40/cut\0\0\0\0,i\0\0", 32);
-    const std::string datagrams[] = {"hello\n{\"cycle\":1}", truncated, std::string(2000, '#'), ""};
-    for (const std::string& datagram : datagrams) ASSERT_TRUE(raw.Send(port, datagram));
-    ASSERT_TRUE(peer.Send("/after", Message("i", 1)));
-
-    ExpectMessage(NextObject(), "127.0.0.1:" + std::to_string(peer.Port()), "/after", ",i",
-                  json::array({1}));
-    Stop(SIGINT);
-    EXPECT_TRUE(Logged("message Sheafsifter: bundle start not understood"));
-    EXPECT_TRUE(Logged("message Wirecatch: recvfrom failed: -10040"));
 }
 
 struct NotUnderstoodCase {
@@ -188,7 +169,7 @@ TEST_F(RunProgram, NotUnderstoodMessagesShowTheirOwnAddressAndTypeTags)
 
 TEST_F(RunProgram, TextLinesAndBannersWithoutQuiet)
 {
-    const int port = TestPort(702);
+    const int port = FreeUdpPort();
     Start({"--port", std::to_string(port), "--seconds", "30"}, port);
     OscPeer peer(port);
     ASSERT_TRUE(peer.Send("/foo", Message("isf", 1000, "hi", 1.5)));
@@ -200,54 +181,6 @@ TEST_F(RunProgram, TextLinesAndBannersWithoutQuiet)
     EXPECT_TRUE(Logged("banner Plug-in Wirecatch"));
     EXPECT_TRUE(Logged("message Wirecatch: Port = " + std::to_string(port)));
 }
-
-struct ModeCase {
-    int mode;
-    std::string datagram;
-    json data;
-};
-
-std::string Floats(std::initializer_list<float> values)
-{
-    std::string bytes;
-    for (float value : values) {
-        char word[4];
-        std::memcpy(word, &value, 4);
-        bytes.append(word, 4);
-    }
-    return bytes;
-}
-
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << "mode " << c.mode; }
-
-class RunMode : public RunProgram, public testing::WithParamInterface<ModeCase> {};
-
-TEST_P(RunMode, ShowsOneLinePerDatagramWithThatModesOutput)
-{
-    const ModeCase& c = GetParam();
-    const int port = TestPort(710 + c.mode);
-    const char* const names[] = {"text", "value", "vector", "matrix", "", "hex"};
-    StartJson(port, {"--mode", std::to_string(c.mode)}, names[c.mode]);
-    UdpPeer raw;
-    ASSERT_TRUE(raw.Send(port, c.datagram));
-    json line = NextObject();
-    ASSERT_TRUE(line.is_object()) << line;
-    EXPECT_EQ(line["from"], "127.0.0.1:" + std::to_string(raw.Port()));
-    EXPECT_EQ(line["mode"], names[c.mode]);
-    EXPECT_EQ(line["data"], c.data);
-    EXPECT_FALSE(line.contains("address"));
-    Stop(SIGTERM);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Modes, RunMode,
-    testing::Values(ModeCase{0, "hello", "hello"},
-                    ModeCase{1, Floats({1.0f}), 1},
-                    ModeCase{2, Floats({1.0f, 2.0f, 3.0f}), json::array({1, 2, 3})},
-                    ModeCase{3, Floats({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
-                             json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})},
-                    ModeCase{5, std::string("/a\0", 3), "2F6100"}),
-    [](const testing::TestParamInfo<ModeCase>& info) { return "Mode" + std::to_string(info.param.mode); });
 
 struct OptionCase {
     std::vector<std::string> arguments;
@@ -314,8 +247,8 @@ TEST(RunOptions, HelpCommandAndVersion)
 TEST(RunBounds, CyclesAndSecondsEndTheRunWithExitCodeZero)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"run", "--port", std::to_string(TestPort(740)), "--cycles", "200", "--rate", "0", "--quiet"},
-        {"run", "--port", std::to_string(TestPort(741)), "--seconds", "0.3", "--quiet"},
+        {"run", "--port", std::to_string(FreeUdpPort()), "--cycles", "200", "--rate", "0", "--quiet"},
+        {"run", "--port", std::to_string(FreeUdpPort()), "--seconds", "0.3", "--quiet"},
     };
     for (const auto& arguments : cases) {
         ChildProcess child(VANTREL_PROGRAM, arguments);
@@ -328,7 +261,7 @@ TEST(RunBounds, CyclesAndSecondsEndTheRunWithExitCodeZero)
 
 TEST(RunBounds, APortInUseWithKeepGoingRunsOnAndQuietHidesOnlyTheSetUpLines)
 {
-    const int port = TestPort(750);
+    const int port = FreeUdpPort();
     UdpPeer holder(port);
     ASSERT_TRUE(holder.Bound());
     ChildProcess child(VANTREL_PROGRAM,

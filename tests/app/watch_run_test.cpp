@@ -4,6 +4,7 @@
 // fails; every port is one the system gave.
 #include "child_process.h"
 #include "udp_peer.h"
+#include "test_ports.h"
 
 #include <gtest/gtest.h>
 #include <lo/lo.h>
@@ -23,11 +24,6 @@ using nlohmann::json;
 // The program's line once its receiver is bound.
 std::string Ready(int port) { return "vantrel: receiving OSC on 0.0.0.0:" + std::to_string(port) + " (UDP); Ctrl-C stops"; }
 
-int FreeUdpPort()
-{
-    UdpPeer holder;
-    return holder.Port();
-}
 
 class WatchRun : public testing::Test {
 protected:

@@ -241,7 +241,7 @@ TEST(CallChannel, ALoopOfLinksIsNotEvaluatedAgain)
         const char* names[] = {"First", "Second", "Third"};
         std::vector<std::unique_ptr<ProbeChannel>> loop;
         for (int i = 0; i < c.length; ++i) {
-            loop.push_back(std::make_unique<ProbeChannel>(names[i], std::initializer_list<vantrel::test::SlotSpec>{
+            loop.push_back(std::make_unique<ProbeChannel>(names[i], std::initializer_list<vantrel::test::SlotDeclaration>{
                                                                          {"any", kWildcardTypeId, "OUT next", false}}));
             loop.back()->callsFirstChild = true;
             loop.back()->result = 2.0f + static_cast<float>(i);

@@ -24,48 +24,6 @@ using Length = socklen_t;
 #endif
 
 namespace native {
-namespace {
-
-sockaddr_in loopback(std::uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  return address;
-}
-
-}  // namespace
-
-Peer::Peer() {
-#ifdef _WIN32
-  // A start-up of the peer's own, apart from the ones the tests count.
-  WSADATA data;
-  if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) throw std::runtime_error("peer: WSAStartup");
-#endif
-  const SOCKET s = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address = loopback(0);
-  Length length = sizeof address;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::closesocket(s);
-    throw std::runtime_error("peer: no socket on 127.0.0.1");
-  }
-  socket_ = static_cast<std::uintptr_t>(s);
-  port_ = ntohs(address.sin_port);
-}
-
-Peer::~Peer() {
-  ::closesocket(static_cast<SOCKET>(socket_));
-#ifdef _WIN32
-  ::WSACleanup();
-#endif
-}
-
-bool Peer::send(std::uint16_t to_port, const void* data, int size) {
-  const sockaddr_in to = loopback(to_port);
-  return ::sendto(static_cast<SOCKET>(socket_), static_cast<const char*>(data), size, 0,
-                  reinterpret_cast<const sockaddr*>(&to), sizeof to) == size;
-}
 
 bool broadcast_on(std::uintptr_t socket) {
   int value = 0;

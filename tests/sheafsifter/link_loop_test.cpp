@@ -3,6 +3,7 @@
 #include "chain.h"
 #include "evaluation.h"
 #include "links.h"
+#include "sheafsifter/sheafsifter_contract.h"
 #include "wire.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ using namespace vantrel::test::wire;
 TEST(SheafsifterInALoop, ItsOwnProcessingTreeGivesTheCurrentValueOncePerElement)
 {
     Chain chain;
-    ASSERT_TRUE(vantrel::Link(*chain.sheafsifter, 4, *chain.sheafsifter, nullptr));
+    ASSERT_TRUE(vantrel::Link(*chain.sheafsifter, vantrel::sheafsifter::kProcessingTreeSlot, *chain.sheafsifter, nullptr));
     const Bytes bundle = Cat({Head(), Element(IntMessage()), Element(FloatMessage())});
     chain.input->SetData(bundle.data(), static_cast<std::uint32_t>(bundle.size()));
     chain.log.Clear();

@@ -3,6 +3,7 @@
 // `vantrel run --web 127.0.0.1:0` as a child process, the port the system
 // gave read from its "web" line.
 #include "child_process.h"
+#include "test_ports.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -59,20 +60,6 @@ private:
     int fd = -1;
 };
 
-int FreeUdpPort()
-{
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof at;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) == 0)
-        port = ntohs(at.sin_port);
-    close(fd);
-    return port;
-}
 
 class WebServerRun : public testing::Test {
 protected:
