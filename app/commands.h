@@ -13,6 +13,13 @@ int RunCommand(const RunOptions& options);
 // Writes the default tree, as the options shape it, to options.saveFile.
 int SaveCommand(const RunOptions& options);
 
+#if VANTREL_RECORDING
+// Sends the UDP datagrams of options.replay.captureFile with their recorded
+// gaps, then one line with the account. A file that cannot be replayed: one
+// line on stderr, exit 2.
+int ReplayCommand(const RunOptions& options);
+#endif
+
 // Lists the modules of the plug-in folder on stdout.
 int ModulesCommand(const RunOptions& options);
 

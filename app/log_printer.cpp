@@ -6,7 +6,9 @@ namespace vantrel::app {
 
 LogPrinter::LogPrinter(std::FILE* stream, bool quiet) : stream(stream), quiet(quiet)
 {
-    SetDebugSink(Sink, this);
+    // A sender decides how many lines its datagram makes: within a cycle each
+    // distinct line is written once, with its count after the cycle.
+    SetDebugSink(Sink, this, CycleRepeats::Collapsed);
 }
 
 LogPrinter::~LogPrinter() { SetDebugSink(nullptr, nullptr); }

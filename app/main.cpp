@@ -14,6 +14,11 @@ int main(int argc, char** argv)
     switch (options.command) {
     case Command::Save: return SaveCommand(options);
     case Command::Modules: return ModulesCommand(options);
+#if VANTREL_RECORDING
+    case Command::Replay: return ReplayCommand(options);
+#else
+    case Command::Replay: break;  // not offered on this platform
+#endif
     case Command::Run: break;
     }
     return RunCommand(options);

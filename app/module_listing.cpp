@@ -37,7 +37,8 @@ std::vector<SlotInfo> SlotsOf(const Tarv_Channel& channel)
 
 }  // namespace
 
-bool FindModules(const std::string& dir, std::vector<ModuleInfo>& modules, std::string* error)
+bool FindModules(const std::string& dir, std::vector<ModuleInfo>& modules,
+                 std::vector<UnloadableFile>& unloadable, std::string* error)
 {
     std::vector<std::filesystem::path> files;
     std::error_code failed;
@@ -49,13 +50,14 @@ bool FindModules(const std::string& dir, std::vector<ModuleInfo>& modules, std::
     }
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
-        std::string ignored;
-        std::shared_ptr<Module> module = Module::Open(file.string(), &ignored);
-        if (!module || !module->Type()) continue;
-        ModuleInfo info{file.filename().string(), *module->Type(), {}, {}};
-        ChannelPtr instance = Module::Create(module, &info.problem);
-        if (instance) info.slots = SlotsOf(*instance);
-        modules.push_back(std::move(info));
+        std::string reason;
+        std::shared_ptr<Module> module = Module::Open(file.string(), &reason);
+        ChannelPtr instance = module ? Module::Create(module, &reason) : nullptr;
+        if (!instance) {
+            unloadable.push_back({file.filename().string(), reason});
+            continue;
+        }
+        modules.push_back({file.filename().string(), *module->Type(), SlotsOf(*instance)});
     }
     return true;
 }
@@ -80,7 +82,6 @@ void PrintModules(std::FILE* stream, const std::vector<ModuleInfo>& modules)
         std::fprintf(stream, "  baseTypeId  %s\n", GuidText(type.baseTypeId).c_str());
         std::fprintf(stream, "  typeWordA   0x%08X\n", static_cast<unsigned>(type.typeWordA));
         std::fprintf(stream, "  typeWordB   0x%08X\n", static_cast<unsigned>(type.typeWordB));
-        if (!module.problem.empty()) std::fprintf(stream, "  no slots: %s\n", module.problem.c_str());
         for (const SlotInfo& slot : module.slots)
             std::fprintf(stream, "  slot %d  \"%s\"  %s%s  %s  creationMode %d\n", slot.index,
                          slot.label.c_str(), slot.typeName.c_str(), slot.anyType ? " (any type)" : "",

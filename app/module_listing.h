@@ -23,14 +23,21 @@ struct ModuleInfo {
     std::string file;  // the file name in the folder
     ChannelType type;  // as GetType gives it
     std::vector<SlotInfo> slots;
-    std::string problem;  // why no instance could be made to read the slots
 };
 
-// Every library of the platform's kind (.so, .dll) in `dir` that exports
-// InitDLL and GetType, in file-name order; other files are passed over. An
-// instance of each is made to read its slots, then deleted. False with a
-// reason when the folder cannot be read.
-bool FindModules(const std::string& dir, std::vector<ModuleInfo>& modules, std::string* error);
+// A library of the folder that is no module the host can use.
+struct UnloadableFile {
+    std::string file;    // the file name in the folder
+    std::string reason;  // the loader's: the library does not open, lacks an entry point, ...
+};
+
+// Every library of the platform's kind (.so, .dll) in `dir`, in file-name
+// order: into `modules` each that opens, exports InitDLL and GetType, and
+// makes an instance (made to read its slots, then deleted); into
+// `unloadable` each other. Files of other kinds are passed over. False with
+// a reason when the folder cannot be read.
+bool FindModules(const std::string& dir, std::vector<ModuleInfo>& modules,
+                 std::vector<UnloadableFile>& unloadable, std::string* error);
 
 // The identifier as registry text: {01234567-89AB-CDEF-0123-456789ABCDEF}.
 std::string GuidText(const TarvGuid& guid);

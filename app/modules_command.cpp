@@ -14,16 +14,21 @@ int ModulesCommand(const RunOptions& options)
     log.Hold();
     const std::string dir = PluginDir(options);
     std::vector<ModuleInfo> modules;
+    std::vector<UnloadableFile> unloadable;
     std::string error;
-    bool read = FindModules(dir, modules, &error);
+    bool read = FindModules(dir, modules, unloadable, &error);
     log.Discard();
-    if (!read || modules.empty()) {
+    if (!read || (modules.empty() && unloadable.empty())) {
         if (read) error = "no modules in " + dir;
         ShowError(error);
         return 1;
     }
     PrintModules(stdout, modules);
-    return 0;
+    std::fflush(stdout);
+    for (const UnloadableFile& file : unloadable)
+        ShowError(file.file + " could not be loaded: " + file.reason +
+                  "; it is not listed (remove it from the plug-in folder, or rebuild it)");
+    return unloadable.empty() ? 0 : 1;
 }
 
 }  // namespace vantrel::app

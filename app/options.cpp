@@ -69,6 +69,27 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
     run->add_flag("--stats", options.stats,
                   "At exit, one line on stderr: stats cycles=N datagrams=N messages=N refusals=N dropped=N");
 
+#if VANTREL_RECORDING
+    run->add_option("--record", options.recordFile,
+                    "Write every datagram the receiver takes to this capture file (pcap)");
+    CLI::App* replay = program.add_subcommand(
+        "replay", "Send the UDP datagrams of a capture file with their recorded timing");
+    replay->add_option("file", options.replay.captureFile, "Capture file (pcap or pcapng)")
+        ->required();
+    replay->add_option("--to", options.replay.to,
+                       "Where to send: ADDR:PORT, or PORT for 127.0.0.1")
+        ->capture_default_str();
+    replay->add_option("--filter", options.replay.filter,
+                       "Only the datagrams this capture filter selects, e.g. 'udp port 8000'");
+    replay->add_option("--speed", options.replay.speed,
+                       "Faster (2) or slower (0.5) than recorded; 0 as fast as possible")
+        ->check(FiniteRange(0.0, 1.0e6, "0 to 1000000"))
+        ->capture_default_str();
+    replay->add_option("--loop", options.replay.loops, "Play the capture this many times; 0 until stopped")
+        ->check(CLI::Range(0LL, 1000000000LL))
+        ->capture_default_str();
+#endif
+
     CLI::App* save = program.add_subcommand("save", "Write the default tree as a project file");
     save->add_option("file", options.saveFile, "Project file to write")->required();
     AddTreeOptions(*save, options);
@@ -87,6 +108,12 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
         std::fprintf(stderr, "vantrel: %s (see --help)\n", error.what());
         return 2;
     }
+#if VANTREL_RECORDING
+    if (program.got_subcommand(replay)) {
+        options.command = Command::Replay;
+        return -1;
+    }
+#endif
     CLI::App* chosen = program.got_subcommand(save) ? save : program.got_subcommand(modules) ? modules : run;
     options.command = chosen == save ? Command::Save : chosen == modules ? Command::Modules : Command::Run;
     if (chosen != modules) {

@@ -6,7 +6,7 @@
 
 namespace vantrel::app {
 
-enum class Command { Run, Save, Modules };
+enum class Command { Run, Save, Modules, Replay };
 
 struct RunOptions {
     Command command = Command::Run;
@@ -29,6 +29,14 @@ struct RunOptions {
     bool quiet = false;
     bool stats = false;
     std::string pluginDir;  // empty: the plug-in folder beside the program
+    std::string recordFile;  // run: empty for no recording
+    struct {
+        std::string captureFile;
+        std::string to = "127.0.0.1:5000";  // ADDR:PORT, or PORT on 127.0.0.1
+        std::string filter;                 // a libpcap filter; empty: every UDP datagram
+        double speed = 1.0;                 // 0 as fast as possible
+        long long loops = 1;                // 0 until stopped
+    } replay;
 };
 
 // Parses argv into `options`. Returns -1 when the program should go on;

@@ -14,8 +14,8 @@ const Tree::Node* NodeOf(const Tree& tree, const Tarv_Channel* channel)
     return nullptr;
 }
 
-// The host channel of `type` at `slot` of the receiver, made and linked as
-// "<receiver>.<name>" when the slot is empty; null with a reason otherwise.
+}  // namespace
+
 Tarv_Channel* SettingChannel(Tree& tree, Tarv_Channel& receiver, int slot, const char* type,
                              const char* option, const char* name, std::string* error)
 {
@@ -36,6 +36,8 @@ Tarv_Channel* SettingChannel(Tree& tree, Tarv_Channel& receiver, int slot, const
     }
     return linked;
 }
+
+namespace {
 
 bool SetValue(Tree& tree, Tarv_Channel& receiver, int slot, const char* option, const char* name,
               int value, std::string* error)

@@ -19,6 +19,12 @@ struct ReceiverOverrides {
 // when there is none.
 Tarv_Channel* FirstReceiver(const Tree& tree);
 
+// The host channel of `type` at `slot` of `receiver`, made and linked as
+// "<receiver>.<name>" when the slot is empty; null with a reason naming
+// `option` when the slot holds a channel of another kind or a module's.
+Tarv_Channel* SettingChannel(Tree& tree, Tarv_Channel& receiver, int slot, const char* type,
+                             const char* option, const char* name, std::string* error);
+
 // Writes each given setting into the channel linked to the first receiver's
 // slot 0 (Text), 1 or 2 (Value), making and linking one when the slot is
 // empty. Refused with a reason when there is no receiver, or when the slot

@@ -11,6 +11,10 @@
 
 #include "project_file.h"
 
+#if VANTREL_RECORDING
+#include "recorder.h"
+#endif
+
 #include <cstdio>
 
 namespace vantrel::app {
@@ -39,7 +43,6 @@ std::optional<std::uint64_t> ReceiverDrops(const Tree& tree)
 
 int RunCommand(const RunOptions& options)
 {
-    InstallStopHandlers();
     // Declared before the tree: the receiver's destructor still writes lines.
     LogPrinter log(stderr, options.quiet);
     EventPrinter printer(stdout, options.json ? OutputStyle::Json : OutputStyle::Text);
@@ -51,11 +54,23 @@ int RunCommand(const RunOptions& options)
     {
         Tree tree(PluginDir(options));
         exitCode = BuildTree(tree, options, &error);
+        // Only now: a stop signal during the load ends the program at once,
+        // without waiting for a large project to finish loading.
+        InstallStopHandlers();
+        CycleWatcher* watcher = nullptr;
+#if VANTREL_RECORDING
+        std::optional<Recorder> recorder;  // stops before the tree goes
+        if (exitCode == 0 && !options.recordFile.empty()) {
+            exitCode = recorder.emplace().Start(tree, options.recordFile, &error);
+            watcher = &*recorder;
+        }
+#endif
         if (exitCode == 0) {
             log.Release();
             printer.Attach(tree);
             RunStats stats(tree);
-            RunLoop(tree.TheCycle(), printer, {options.rate, options.cycles, options.seconds}, &stats);
+            RunLoop(tree.TheCycle(), printer, {options.rate, options.cycles, options.seconds}, &stats,
+                    watcher);
             // Before the tree goes: the kernel's count goes with the socket.
             if (options.stats) statsLine = stats.Line(printer.LinesWritten(), ReceiverDrops(tree));
         }

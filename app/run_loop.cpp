@@ -30,7 +30,8 @@ void SleepUntil(Clock::time_point start, double target)
 
 }  // namespace
 
-long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds, RunStats* stats)
+long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds, RunStats* stats,
+                  CycleWatcher* watcher)
 {
     const Clock::time_point start = Clock::now();
     long long count = 0;
@@ -39,6 +40,7 @@ long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds,
         if (bounds.seconds && SecondsSince(start) >= *bounds.seconds) break;
         printer.BeginCycle(static_cast<std::uint64_t>(count) + 1);
         cycle.Run();
+        if (watcher) watcher->AfterCycle(cycle);
         printer.EndCycle();
         if (stats) stats->Count(cycle);
         ++count;

@@ -9,6 +9,16 @@
 
 namespace vantrel::app {
 
+// What looks at every cycle after it ran. [cycle] AfterCycle must neither
+// wait nor allocate.
+class CycleWatcher {
+public:
+    virtual void AfterCycle(const Cycle& cycle) = 0;
+
+protected:
+    ~CycleWatcher() = default;
+};
+
 struct LoopBounds {
     double rate = 1000.0;            // cycles per second; 0 back to back
     std::optional<long long> cycles; // stop after this many
@@ -18,8 +28,8 @@ struct LoopBounds {
 // Runs cycles on absolute deadlines (the n-th starts n / rate seconds after
 // the first, so the rate holds however long a cycle takes), sleeping between
 // them, until a bound is reached or StopRequested(). Returns the number of
-// cycles run. Each cycle is counted in `stats` when given.
+// cycles run. Each cycle is counted in `stats` and shown to `watcher` when given.
 long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds,
-                  RunStats* stats = nullptr);
+                  RunStats* stats = nullptr, CycleWatcher* watcher = nullptr);
 
 }  // namespace vantrel::app

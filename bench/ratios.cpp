@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ const Ratio kRatios[] = {
     {"Sheafsifter bundle of 64 / oscpack walk", "BM_SheafsifterBundle/64", "BM_OscpackBundle/64", true, 0.0},
     {"Wirecatch ready / raw recvfrom", "BM_WirecatchReady", "BM_RawRecvfromReady", true, 1.15},
     {"Wirecatch would-block / raw recvfrom", "BM_WirecatchWouldBlock", "BM_RawRecvfromWouldBlock", true, 1.1},
+    // Linear loading makes this about 2; quadratic loading made it about 4.
+    {"load 200 000 channels / 100 000", "BM_LoadProject/200000", "BM_LoadProject/100000", true, 2.5},
 };
 
 // Google Benchmark writes NaN (the spread of a counter that is 0 in every
@@ -64,6 +67,8 @@ std::string WithoutNonNumbers(std::string text)
 struct Run {
     std::map<std::string, double> medians;
     std::map<std::string, double> allocations;
+    // The replay row's timing errors at the receiving socket, when it ran.
+    std::optional<double> replayMedianMs, replayP99Ms;
 };
 
 bool ReadRun(const char* path, Run& run)
@@ -78,6 +83,10 @@ bool ReadRun(const char* path, Run& run)
             run.medians[name] = row.at("real_time").get<double>();
             if (row.contains("allocs/op") && row.at("allocs/op").is_number())
                 run.allocations[name] = row.at("allocs/op").get<double>();
+            if (name.rfind("BM_ReplayTiming", 0) == 0 && row.contains("p99_error_us")) {
+                run.replayMedianMs = row.at("median_error_us").get<double>() / 1000.0;
+                run.replayP99Ms = row.at("p99_error_us").get<double>() / 1000.0;
+            }
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", path, e.what());
@@ -136,6 +145,23 @@ int main(int argc, char** argv)
             target = text;
         }
         std::printf("| %s | %.2f (%.2f–%.2f) | %s |\n", ratio.label, s.median, s.min, s.max, target.c_str());
+    }
+
+    std::vector<double> replayMedians, replayP99s;
+    for (const Run& run : runs) {
+        if (!run.replayMedianMs) continue;
+        replayMedians.push_back(*run.replayMedianMs);
+        replayP99s.push_back(*run.replayP99Ms);
+    }
+    if (!replayMedians.empty()) {
+        Spread median = SpreadOf(replayMedians);
+        Spread p99 = SpreadOf(replayP99s);
+        std::printf("\n| replay of 1000 datagrams 1 ms apart, %zu runs | timing error, median (min–max) | target |\n"
+                    "|---|---|---|\n",
+                    replayMedians.size());
+        std::printf("| median | %.3f (%.3f–%.3f) ms | |\n", median.median, median.min, median.max);
+        std::printf("| p99 | %.3f (%.3f–%.3f) ms | < 0.50 %s |\n", p99.median, p99.min, p99.max,
+                    p99.max < 0.5 ? "met" : p99.median < 0.5 ? "met by the median only" : "MISSED");
     }
 
     std::printf("\n| row | ns, median (min–max) | allocations per operation, most |\n|---|---|---|\n");

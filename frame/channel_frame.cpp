@@ -20,7 +20,7 @@ void CopyBounded(char* target, std::size_t capacity, const char* text)
 }  // namespace
 
 void Construct(Tarv_Channel& channel, const char* className, std::int32_t& instanceNumber,
-               const SlotSpec* slots, int slotCount)
+               const SlotDeclaration* slots, int slotCount)
 {
     channel.SetChannelName(className);
     instanceNumber = ++module::instanceCounter;
@@ -34,7 +34,7 @@ void Construct(Tarv_Channel& channel, const char* className, std::int32_t& insta
     channel.SetChildCreationCount(0);
     ChildCreation record;
     for (int i = 0; i < slotCount; ++i) {
-        const SlotSpec& slot = slots[i];
+        const SlotDeclaration& slot = slots[i];
         record.type.typeId = slot.typeId;
         CopyBounded(record.type.name, sizeof record.type.name, slot.typeName);
         record.fixedIndex = slot.isList ? -1 : i;

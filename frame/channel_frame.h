@@ -9,7 +9,7 @@
 namespace vantrel::frame {
 
 // One child slot as a plug-in declares it.
-struct SlotSpec {
+struct SlotDeclaration {
     const char* typeName;  // "Text", "Value", "Buffer", ... (at most 79 characters)
     TarvGuid typeId;       // the host's identifier of that type, or the wildcard
     const char* label;     // at most 99 characters
@@ -21,7 +21,7 @@ struct SlotSpec {
 // channel's name, its number (stored in `instanceNumber`), the banner, the
 // instance line and the declaration of `slots` in slot-index order.
 void Construct(Tarv_Channel& channel, const char* className, std::int32_t& instanceNumber,
-               const SlotSpec* slots, int slotCount);
+               const SlotDeclaration* slots, int slotCount);
 
 // [load] Names the four runtime files, in order, with AddDLLDepend.
 void DeclareRuntimeFiles(Tarv_Channel& channel, Tarv_List* list);

@@ -8,6 +8,7 @@
 //   [construction]  the channel is being made, copied or assigned
 //   [cycle]         the host is evaluating its tree: nothing may be allocated
 //   [project file]  the host is saving or loading a project
+//   [editing]       the user is changing the tree between cycles (links, removals, settings)
 //   [destruction]   the host is deleting the channel
 //
 // Only plain types cross this boundary: on Windows each module may carry its
@@ -164,21 +165,29 @@ public:
     // slot 11 [load] Names the runtime files the module needs beside itself,
     // with AddDLLDepend. The list is the host's. Host's default: names none.
     virtual void DoDependencyInit(Tarv_List* list);
-    // slot 12 Host's default: false.
+    // slot 12 [editing] Whether the child at position `index` may be removed;
+    // the host asks before it removes one. Host's default: false.
     virtual bool CheckIndexNrRemoval(std::int32_t index);
-    // slot 13 Host's default: null.
+    // slot 13 [editing] A channel the channel keeps inside itself at `index`,
+    // owned by the channel; null for none. Host's default: null.
     virtual Tarv_Channel* GetInternalChild(std::int32_t index);
-    // slot 14 Host's default: false.
+    // slot 14 [editing] Whether `channel` (the host's, not null) may be deleted
+    // while this channel may hold it. Host's default: false.
     virtual bool CheckPublicChannelInstanceRemoval(Tarv_Channel* channel);
-    // slot 15 Host's default: does nothing.
+    // slot 15 [editing] Attaches the text pair `key`, `value` (the caller's,
+    // copied if kept) to the channel. Host's default: does nothing.
     virtual void AddMetaData(const char* key, const char* value);
     // slot 16 [project file] Host's default: does nothing.
     virtual void SetChannelGroup(Tarv_ChannelGroup* group);
-    // slot 17 Host's default: null.
+    // slot 17 [any moment] The channel's feedback object, owned by the
+    // channel; null when it has none. Host's default: null.
     virtual void* GetFeedbackClass();
-    // slot 18 Host's default: does nothing.
+    // slot 18 [construction] Names the render counter that the channel's
+    // CheckRenderCount follows; `name` is the caller's, copied if kept.
+    // Host's default: does nothing (the host's one cycle counter).
     virtual void SetContextRenderCountName(const char* name);
-    // slot 19 Host's default: null.
+    // slot 19 [any moment] The name slot 18 set, owned by the channel; null
+    // for the host's own counter. Host's default: null.
     virtual const char* GetContextRenderCountName();
 
     // Services (non-virtual, implemented by the host).
@@ -214,17 +223,20 @@ public:
     // slot 20 [cycle] Evaluates the channel; stores the result as the current
     // value and returns it. Host's default: returns the current value.
     virtual float GetFloat();
-    // slot 21 Host's default: 0.
+    // slot 21 [cycle] The value before the last evaluation, without
+    // evaluating. Host's default: 0.
     virtual float GetOldFloat();
     // slot 22 [cycle] Sets the current value.
     virtual void SetFloat(float value);
-    // slot 23 Host's default: 0.
+    // slot 23 [any moment] The value the user gave the channel to start
+    // from. Host's default: 0.
     virtual float GetDefaultFloat();
-    // slot 24 Host's default: does nothing.
+    // slot 24 [editing] Sets the value slot 23 gives. Host's default: does nothing.
     virtual void SetDefaultFloat(float value);
-    // slot 25 Host's default: 0.
+    // slot 25 [any moment] How the host applies the default value, a setting
+    // of its own. Host's default: 0.
     virtual std::int32_t GetDefaultFloatSetting();
-    // slot 26 Host's default: does nothing.
+    // slot 26 [editing] Sets the setting slot 25 gives. Host's default: does nothing.
     virtual void SetDefaultFloatSetting(std::int32_t setting);
 
 protected:

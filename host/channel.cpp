@@ -176,7 +176,7 @@ void Quen_FloatChannel::CallChannel()
     // Not through vantrel::Evaluate, which tells float channels by their type:
     // a module may give its class a base type other than Value.
     vantrel::MarkEvaluated(*this);
-    GetFloat();
+    vantrel::GuardedGetFloat(*this);
 }
 
 float Quen_FloatChannel::GetFloat() { return currentValue; }

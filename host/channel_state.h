@@ -18,6 +18,7 @@ struct TarvChannelState {
     std::uint64_t linkChanges = 0;  // counts RecountChildren(): readers cache by it
     std::uint64_t renderCheckedCycle = 0;          // last cycle CheckRenderCount said true
     std::uint64_t evaluatedCycle = 0;              // last cycle anyone evaluated the channel
+    bool beingEvaluated = false;                   // inside its GetFloat, called by the host
 
     void RecountChildren();
 };

@@ -1,6 +1,7 @@
 #include "cycle.h"
 
 #include "cycle_clock.h"
+#include "debug_sink.h"
 #include "evaluation.h"
 
 namespace vantrel {
@@ -16,6 +17,7 @@ void Cycle::Add(const Entry& entry)
 void Cycle::Run()
 {
     AdvanceCycle();
+    BeginCycleLines();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& entry = entries[i];
         results[i] = 0.0f;
@@ -23,6 +25,7 @@ void Cycle::Run()
         if (entry.skipIfEvaluated && EvaluatedThisCycle(*entry.channel)) continue;
         results[i] = Evaluate(*entry.channel);
     }
+    EndCycleLines();
 }
 
 }  // namespace vantrel

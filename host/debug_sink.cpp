@@ -1,5 +1,6 @@
 #include "debug_sink.h"
 
+#include "line_collapser.h"
 #include "number_text.h"
 
 #include <cstdio>
@@ -14,18 +15,36 @@ void PrintToStderr(const DebugLine& line, void*)
 
 DebugSink currentSink = PrintToStderr;
 void* currentContext = nullptr;
+bool collapsing = true;
+LineCollapser collapser;
 
 void Emit(const DebugLine& line)
 {
-    currentSink(line, currentContext);
+    if (collapsing && collapser.InCycle())
+        collapser.Take(line, currentSink, currentContext);
+    else
+        currentSink(line, currentContext);
 }
 
 }  // namespace
 
-void SetDebugSink(DebugSink sink, void* context)
+void SetDebugSink(DebugSink sink, void* context, CycleRepeats repeats)
 {
+    // The account of a cycle under way belongs to the sink that saw its lines.
+    if (collapser.InCycle()) collapser.End(currentSink, currentContext);
     currentSink = sink ? sink : PrintToStderr;
     currentContext = sink ? context : nullptr;
+    collapsing = sink ? repeats == CycleRepeats::Collapsed : true;
+}
+
+void BeginCycleLines()
+{
+    collapser.Begin();
+}
+
+void EndCycleLines()
+{
+    if (collapser.InCycle()) collapser.End(currentSink, currentContext);
 }
 
 const char* OutputName(TarvDebugOutput::Kind output)

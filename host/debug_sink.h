@@ -22,8 +22,19 @@ struct DebugLine {
 
 using DebugSink = void (*)(const DebugLine& line, void* context);
 
-// Sends every line to `sink`; null restores the default, which prints to stderr.
-void SetDebugSink(DebugSink sink, void* context);
+// What a sink gets of the lines written within one cycle: every line (for a
+// test that counts the plug-ins' calls), or each distinct line once and after
+// the cycle how many more times it came (for a log a sender must not flood).
+enum class CycleRepeats { Every, Collapsed };
+
+// Sends the lines to `sink`; null restores the default, which prints to
+// stderr with the repeats collapsed.
+void SetDebugSink(DebugSink sink, void* context, CycleRepeats repeats = CycleRepeats::Every);
+
+// Called by the cycle around its evaluations: the bounds of the account that
+// a collapsing sink keeps. The counts are written at the end.
+void BeginCycleLines();
+void EndCycleLines();
 
 // "message", "banner" or "warning".
 const char* OutputName(TarvDebugOutput::Kind output);

@@ -28,9 +28,25 @@ bool EvaluatedThisCycle(const Tarv_Channel& channel)
 float Evaluate(Tarv_Channel& channel)
 {
     MarkEvaluated(channel);
-    if (IsFloatChannel(channel)) return static_cast<Quen_FloatChannel&>(channel).GetFloat();
+    if (IsFloatChannel(channel)) return GuardedGetFloat(static_cast<Quen_FloatChannel&>(channel));
     channel.CallChannel();
     return 0.0f;
+}
+
+float GuardedGetFloat(Quen_FloatChannel& channel)
+{
+    TarvChannelState& state = *channel.hostState;
+    if (state.beingEvaluated) {
+        channel.debugOutputs->warningOut.ShowDebugMessage(
+            "host: a loop of links called a channel again while it was being evaluated; the call "
+            "gave its current value (remove a link of the loop): ",
+            channel.GetChannelName());
+        return channel.Quen_FloatChannel::GetFloat();
+    }
+    state.beingEvaluated = true;
+    float result = channel.GetFloat();
+    state.beingEvaluated = false;
+    return result;
 }
 
 }  // namespace vantrel

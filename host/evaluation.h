@@ -15,4 +15,9 @@ bool EvaluatedThisCycle(const Tarv_Channel& channel);
 // CallChannel and 0 for any other.
 float Evaluate(Tarv_Channel& channel);
 
+// The host's call of a float channel's GetFloat. A channel reached again
+// while it is being evaluated (a loop of links) is not evaluated again: the
+// call writes one line and gives its current value, so no loop can recurse.
+float GuardedGetFloat(Quen_FloatChannel& channel);
+
 }  // namespace vantrel

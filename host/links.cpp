@@ -20,7 +20,9 @@ bool Link(Tarv_Channel& parent, int slot, Tarv_Channel& child, std::string* erro
     TarvChannelState& state = *parent.hostState;
     if (slot < 0 || slot >= SlotCount(parent)) {
         if (error)
-            *error = std::string(parent.GetChannelName()) + " has no slot " + std::to_string(slot);
+            *error = std::string(parent.GetChannelName()) + " has no slot " + std::to_string(slot) +
+                     (SlotCount(parent) == 0 ? " (it has none)"
+                                             : " (its slots are 0 to " + std::to_string(SlotCount(parent) - 1) + ")");
         return false;
     }
     const ChildCreation& declared = state.slots[static_cast<std::size_t>(slot)];

@@ -107,6 +107,14 @@ std::string DefaultPluginDir()
     return dir + "/plugins";
 }
 
+bool IsPlainModuleName(const std::string& name)
+{
+    if (name.empty() || name.find("..") != std::string::npos) return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+    return true;
+}
+
 std::string ModulePath(const std::string& dir, const std::string& name)
 {
     return dir + "/" + name + kModuleSuffix;

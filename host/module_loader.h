@@ -54,6 +54,10 @@ private:
 // The plug-in folder beside the running program: <its folder>/plugins.
 std::string DefaultPluginDir();
 
+// Whether `name` can only name a file of the folder it is looked up in: not
+// empty, and no folder separator, drive, "..", or control byte in it.
+bool IsPlainModuleName(const std::string& name);
+
 // The file of module `name` in `dir`: "Name.so" or "Name.dll".
 std::string ModulePath(const std::string& dir, const std::string& name);
 

@@ -1,21 +1,39 @@
 #include "project_file.h"
 
 #include "channel_state.h"
+#include "link_loops.h"
 #include "links.h"
+#include "project_fields.h"
 
+#include <climits>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 using nlohmann::json;
 
 namespace {
 
-// The library's message without its "[json.exception.parse_error.101] " tag.
-std::string Reason(const json::exception& e)
+// A parse error's place and cause, from the library's text
+// "[json.exception.parse_error.101] parse error at line 3, column 7: <cause>".
+std::string ParseRefusal(const json::parse_error& e)
 {
     std::string text = e.what();
-    auto tagEnd = text.find("] ");
-    return text.rfind("[json.exception.", 0) == 0 && tagEnd != std::string::npos ? text.substr(tagEnd + 2) : text;
+    const std::string place = "parse error at ";
+    auto at = text.find(place);
+    auto colon = at == std::string::npos ? at : text.find(": ", at);
+    if (colon == std::string::npos) return "not valid JSON";
+    return "not valid JSON at " + text.substr(at + place.size(), colon - at - place.size()) + " (" +
+           text.substr(colon + 2) + ")";
+}
+
+// The number out of range in "number overflow parsing '1e400'".
+std::string OverflowRefusal(const json::out_of_range& e)
+{
+    std::string text = e.what();
+    auto open = text.find('\'');
+    auto close = text.rfind('\'');
+    std::string number = open < close ? text.substr(open + 1, close - open - 1) : "";
+    return "the number " + vantrel::Shortened(number) + " is too large (a value holds at most about 3.4e38)";
 }
 
 // The content of the host's data channels; a Buffer's bytes are not kept.
@@ -39,25 +57,24 @@ void SaveContent(Tarv_Channel& channel, json& node)
 bool LoadContent(Tarv_Channel& channel, const json& node, std::string* error)
 {
     const TarvGuid& type = channel.hostState->type.typeId;
-    try {
-        if (type == kTextTypeId && node.contains("text")) {
-            static_cast<Tarv_TextChannel&>(channel).SetText(node.at("text").get<std::string>().c_str());
-        } else if (type == kValueTypeId && node.contains("value")) {
-            static_cast<Quen_FloatChannel&>(channel).SetFloat(node.at("value").get<float>());
-        } else if (type == kValueVectorTypeId && node.contains("values")) {
-            auto v = node.at("values").get<std::vector<float>>();
-            if (v.size() != 3) throw std::runtime_error("a Value Vector holds 3 values");
-            static_cast<Tarv_ValueVectorChannel&>(channel).SetVector(v[0], v[1], v[2]);
-        } else if (type == kMatrixTypeId && node.contains("values")) {
-            auto v = node.at("values").get<std::vector<float>>();
-            if (v.size() != 16) throw std::runtime_error("a Matrix holds 16 values");
-            TarvMatrix16 matrix;
-            for (int i = 0; i < 16; ++i) matrix.values[i] = v[static_cast<std::size_t>(i)];
-            static_cast<Tarv_MatrixChannel&>(channel).SetMatrix(matrix);
-        }
-    } catch (const std::exception& e) {
-        *error = e.what();
-        return false;
+    if (type == kTextTypeId && node.contains("text")) {
+        std::string text;
+        if (!vantrel::ReadText(node, "text", text, error)) return false;
+        static_cast<Tarv_TextChannel&>(channel).SetText(text.c_str());
+    } else if (type == kValueTypeId) {
+        float value = static_cast<Quen_FloatChannel&>(channel).GetFloat();
+        if (!vantrel::ReadFloat(node, "value", value, error)) return false;
+        static_cast<Quen_FloatChannel&>(channel).SetFloat(value);
+    } else if (type == kValueVectorTypeId) {
+        float v[3] = {};
+        if (!node.contains("values")) return true;
+        if (!vantrel::ReadFloats(node, "values", 3, v, error)) return false;
+        static_cast<Tarv_ValueVectorChannel&>(channel).SetVector(v[0], v[1], v[2]);
+    } else if (type == kMatrixTypeId) {
+        TarvMatrix16 matrix;
+        if (!node.contains("values")) return true;
+        if (!vantrel::ReadFloats(node, "values", 16, matrix.values, error)) return false;
+        static_cast<Tarv_MatrixChannel&>(channel).SetMatrix(matrix);
     }
     return true;
 }
@@ -83,26 +100,31 @@ bool Tarv_Channel::LoadChannel(TarvFileLoader& loader, Tarv_ChannelGroup*)
         loader.error = "loading was made to fail";
         return false;
     }
-    try {
-        if (loader.node.contains("name"))
-            SetChannelName(loader.node.at("name").get<std::string>().c_str());
-        if (loader.node.contains("links")) {
-            for (const json& link : loader.node.at("links")) {
-                int slot = link.at("slot").get<int>();
-                std::string to = link.at("to").get<std::string>();
-                Tarv_Channel* child = loader.tree.Find(to);
-                if (!child) {
-                    loader.error = "links to an unknown channel \"" + to + "\"";
-                    return false;
-                }
-                if (!vantrel::Link(*this, slot, *child, &loader.error)) return false;
-            }
+    const json& node = loader.node;
+    std::string name = GetChannelName();
+    if (!vantrel::ReadText(node, "name", name, &loader.error)) return false;
+    SetChannelName(name.c_str());
+    const json* links = nullptr;
+    if (!vantrel::ReadObjects(node, "links", links, &loader.error)) return false;
+    for (std::size_t n = 0; links && n < links->size(); ++n) {
+        const json& link = (*links)[n];
+        long long slot = 0;
+        std::string to;
+        std::string reason;
+        if (!vantrel::Require(link, "slot", &reason) || !vantrel::Require(link, "to", &reason) ||
+            !vantrel::ReadInteger(link, "slot", 0, INT_MAX, slot, &reason) ||
+            !vantrel::ReadText(link, "to", to, &reason)) {
+            loader.error = "link " + std::to_string(n) + ": " + reason;
+            return false;
         }
-    } catch (const std::exception& e) {
-        loader.error = e.what();
-        return false;
+        Tarv_Channel* child = loader.tree.Find(to);
+        if (!child) {
+            loader.error = "links to an unknown channel \"" + to + "\"";
+            return false;
+        }
+        if (!vantrel::Link(*this, static_cast<int>(slot), *child, &loader.error)) return false;
     }
-    return LoadContent(*this, loader.node, &loader.error);
+    return LoadContent(*this, node, &loader.error);
 }
 
 namespace vantrel {
@@ -120,8 +142,10 @@ bool SaveProject(const Tree& tree, json* project, std::string* error)
         try {
             // A text that is not UTF-8 (received bytes, say) has no JSON form.
             (void)entry.dump();
-        } catch (const json::type_error& e) {
-            if (error) *error = "channel \"" + node.id + "\" could not be saved: " + e.what();
+        } catch (const json::type_error&) {
+            if (error)
+                *error = "channel \"" + node.id + "\" could not be saved: it holds a text that is not UTF-8, " +
+                         "which a project file cannot keep";
             return false;
         }
         channels.push_back(entry);
@@ -163,72 +187,154 @@ bool SaveProjectFile(const Tree& tree, const std::string& path, std::string* err
     return true;
 }
 
-bool LoadProject(const json& project, Tree& tree, std::string* error)
+namespace {
+
+constexpr long long kVersion = 1;
+
+// Makes the channels of the project, each refusal naming its channel.
+bool MakeChannels(const json& channels, Tree& tree, std::string* error)
 {
-    std::string where;
-    try {
-        where = "channels";
-        const json& channels = project.at("channels");
-        for (const json& node : channels) {
-            std::string id = node.at("id").get<std::string>();
-            where = "channel \"" + id + "\"";
-            std::string kind = node.contains("module") ? node.at("module").get<std::string>()
-                                                       : node.at("type").get<std::string>();
-            if (!tree.Make(id, kind, error)) {
-                if (error) *error = where + ": " + *error;
-                return false;
-            }
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        const json& node = channels[i];
+        std::string id;
+        std::string reason;
+        if (!Require(node, "id", &reason) || !ReadText(node, "id", id, &reason)) {
+            if (error) *error = "channel entry " + std::to_string(i) + ": " + reason;
+            return false;
         }
-        // Every channel exists before the first link is made.
-        for (const json& node : channels) {
-            std::string id = node.at("id").get<std::string>();
-            where = "channel \"" + id + "\"";
-            TarvFileLoader loader(node, tree);
-            if (!tree.Find(id)->LoadChannel(loader, nullptr)) {
-                if (error) *error = where + ": " + loader.error;
-                return false;
-            }
-        }
-        where = "cycle";
-        if (project.contains("cycle")) {
-            for (const json& step : project.at("cycle")) {
-                std::string id = step.at("channel").get<std::string>();
-                Tarv_Channel* channel = tree.Find(id);
-                if (!channel) {
-                    if (error) *error = "cycle: no channel \"" + id + "\"";
-                    return false;
-                }
-                int after = step.value("after", -1);
-                if (after >= static_cast<int>(tree.TheCycle().Entries().size())) {
-                    if (error) *error = "cycle: \"after\" must name an earlier entry";
-                    return false;
-                }
-                tree.TheCycle().Add({channel, after, step.value("skipIfEvaluated", false)});
-            }
-        }
-    } catch (const json::exception& e) {
-        if (error) *error = where + ": " + Reason(e);
+        const char* field = node.contains("module") ? "module" : "type";
+        std::string kind;
+        if (!node.contains(field)) reason = "names neither a \"module\" nor a \"type\" to make";
+        else if (ReadText(node, field, kind, &reason) && tree.Make(id, kind, &reason)) continue;
+        if (error) *error = "channel \"" + id + "\": " + reason;
         return false;
     }
     return true;
 }
 
+// Links and fills the channels; every channel exists before the first link.
+bool LoadChannels(const json& channels, Tree& tree, std::string* error)
+{
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        const json& node = channels[i];
+        TarvFileLoader loader(node, tree);
+        Tarv_Channel& channel = *tree.Nodes()[i].channel;
+        if (!channel.LoadChannel(loader, nullptr)) {
+            if (error) *error = "channel \"" + tree.Nodes()[i].id + "\": " + loader.error;
+            return false;
+        }
+    }
+    std::string loop = FindLinkLoop(tree);
+    if (!loop.empty()) {
+        if (error)
+            *error = "links form a loop, " + loop +
+                     ": evaluating a channel would call itself without end; remove a link of the loop";
+        return false;
+    }
+    return true;
+}
+
+// One cycle entry; `index` is its place in the cycle.
+bool ReadStep(const json& step, std::size_t index, const Tree& tree, Cycle::Entry& entry, std::string* reason)
+{
+    std::string id;
+    if (!Require(step, "channel", reason) || !ReadText(step, "channel", id, reason) ||
+        !ReadBool(step, "skipIfEvaluated", entry.skipIfEvaluated, reason))
+        return false;
+    if (step.contains("after")) {
+        if (index == 0) {
+            *reason = "\"after\" must name an earlier entry, and the first entry has none";
+            return false;
+        }
+        long long after = -1;
+        if (!ReadInteger(step, "after", 0, static_cast<long long>(index) - 1, after, reason)) return false;
+        entry.after = static_cast<int>(after);
+    }
+    entry.channel = tree.Find(id);
+    if (!entry.channel) {
+        *reason = "no channel \"" + id + "\"";
+        return false;
+    }
+    return true;
+}
+
+bool LoadCycle(const json& cycle, Tree& tree, std::string* error)
+{
+    for (std::size_t i = 0; i < cycle.size(); ++i) {
+        Cycle::Entry entry{nullptr};
+        std::string reason;
+        if (!ReadStep(cycle[i], i, tree, entry, &reason)) {
+            if (error) *error = "cycle entry " + std::to_string(i) + ": " + reason;
+            return false;
+        }
+        tree.TheCycle().Add(entry);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LoadProject(const json& project, Tree& tree, std::string* error)
+{
+    try {
+        if (!project.is_object()) {
+            if (error) *error = "a project file holds one object in braces, not " + Describe(project);
+            return false;
+        }
+        const json* channels = nullptr;
+        const json* cycle = nullptr;
+        std::string reason;
+        auto version = project.find("version");
+        if (version != project.end() && !version->is_number_integer())
+            reason = "\"version\" must be the whole number 1, not " + Describe(*version);
+        else if (version != project.end() && *version != kVersion)
+            reason = "\"version\" " + Describe(*version) +
+                     " is not known: this program reads version 1 (vantrel save writes one)";
+        if (!reason.empty() || !Require(project, "channels", &reason) ||
+            !ReadObjects(project, "channels", channels, &reason) || !ReadObjects(project, "cycle", cycle, &reason)) {
+            if (error) *error = reason;
+            return false;
+        }
+        return MakeChannels(*channels, tree, error) && LoadChannels(*channels, tree, error) &&
+               (!cycle || LoadCycle(*cycle, tree, error));
+    } catch (const json::exception&) {
+        // Every field is read with its kind checked first; this is the last guard.
+        if (error) *error = "the project holds a value of a kind that this program cannot read";
+        return false;
+    }
+}
+
+bool LoadProjectText(const std::string& text, const std::string& source, Tree& tree, std::string* error)
+{
+    json project;
+    try {
+        project = json::parse(text);
+    } catch (const json::parse_error& e) {
+        if (error) *error = source + ": " + ParseRefusal(e);
+        return false;
+    } catch (const json::out_of_range& e) {
+        if (error) *error = source + ": " + OverflowRefusal(e);
+        return false;
+    } catch (const json::exception&) {
+        if (error) *error = source + ": not valid JSON";
+        return false;
+    }
+    return LoadProject(project, tree, error);
+}
+
 bool LoadProjectFile(const std::string& path, Tree& tree, std::string* error)
 {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot read " + path;
         return false;
     }
-    json project;
-    try {
-        project = json::parse(in);
-    } catch (const json::parse_error& e) {
-        // The library's text names the line and column: "parse error at line 3, column 7: ...".
-        if (error) *error = path + ": " + Reason(e);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        if (error) *error = "cannot read " + path;
         return false;
     }
-    return LoadProject(project, tree, error);
+    return LoadProjectText(text, path, tree, error);
 }
 
 }  // namespace vantrel

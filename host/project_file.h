@@ -50,9 +50,14 @@ bool SaveProject(const Tree& tree, nlohmann::json* project, std::string* error);
 bool SaveProjectFile(const Tree& tree, const std::string& path, std::string* error);
 
 // Builds the channels, links and cycle of a project into an empty tree.
-// Refused with a reason: a parse error with its line and column, an unknown
-// module or channel type, a wrong link.
+// Refused with a reason on one line that names the channel or cycle entry and
+// the field: a value of the wrong kind or out of range, an unknown version,
+// module or channel type, a module name that is not a plain file name, a
+// wrong link, links that form a loop.
 bool LoadProject(const nlohmann::json& project, Tree& tree, std::string* error);
+// The same from the text of a project file, `source` naming it in a
+// refusal; text that is not JSON is refused with its line and column.
+bool LoadProjectText(const std::string& text, const std::string& source, Tree& tree, std::string* error);
 bool LoadProjectFile(const std::string& path, Tree& tree, std::string* error);
 
 }  // namespace vantrel

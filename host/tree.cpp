@@ -32,6 +32,13 @@ Tarv_Channel* Tree::Make(const std::string& id, const std::string& kind, std::st
     }
     bool fromModule = false;
     ChannelPtr channel = MakeHostChannel(kind);
+    if (!channel && !IsPlainModuleName(kind)) {
+        // Only the plug-in folder's own libraries are ever opened.
+        if (error)
+            *error = "\"" + kind + "\" is not a module name: name a library of the plug-in folder " +
+                     "by its file name alone, without a folder or suffix (such as \"Wirecatch\")";
+        return nullptr;
+    }
     if (!channel) {
         std::string moduleError;
         auto module = LoadModule(kind, &moduleError);
@@ -45,6 +52,8 @@ Tarv_Channel* Tree::Make(const std::string& id, const std::string& kind, std::st
         fromModule = true;
     }
     nodes.push_back(Node{id, kind, fromModule, std::move(channel)});
+    indexById.emplace(id, nodes.size() - 1);
+    indexByChannel.emplace(nodes.back().channel.get(), nodes.size() - 1);
     return nodes.back().channel.get();
 }
 
@@ -61,16 +70,20 @@ bool Tree::Link(const std::string& parent, int slot, const std::string& child, s
 
 Tarv_Channel* Tree::Find(const std::string& id) const
 {
-    for (const Node& node : nodes)
-        if (node.id == id) return node.channel.get();
-    return nullptr;
+    auto found = indexById.find(id);
+    return found == indexById.end() ? nullptr : nodes[found->second].channel.get();
 }
 
 std::string Tree::IdOf(const Tarv_Channel* channel) const
 {
-    for (const Node& node : nodes)
-        if (node.channel.get() == channel) return node.id;
-    return {};
+    long index = IndexOf(channel);
+    return index < 0 ? std::string() : nodes[static_cast<std::size_t>(index)].id;
+}
+
+long Tree::IndexOf(const Tarv_Channel* channel) const
+{
+    auto found = indexByChannel.find(channel);
+    return found == indexByChannel.end() ? -1 : static_cast<long>(found->second);
 }
 
 }  // namespace vantrel

@@ -8,13 +8,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vantrel {
 
 class Tree {
 public:
-    // Modules are looked up as <pluginDir>/<Name>.so (or .dll).
+    // Modules are looked up as <pluginDir>/<Name>.so (or .dll), and only there.
     explicit Tree(std::string pluginDir);
     ~Tree();
     Tree(const Tree&) = delete;
@@ -27,9 +28,13 @@ public:
     // Links by ids; the reason names the slot and both types when refused.
     bool Link(const std::string& parent, int slot, const std::string& child, std::string* error);
 
+    // Lookups in constant time, so that a project of any size loads in
+    // time linear in its size.
     Tarv_Channel* Find(const std::string& id) const;
     // The id a channel of this tree was made under; empty for others.
     std::string IdOf(const Tarv_Channel* channel) const;
+    // Its position in Nodes(); -1 for a channel of no node of this tree.
+    long IndexOf(const Tarv_Channel* channel) const;
 
     struct Node {
         std::string id;
@@ -49,6 +54,8 @@ private:
     std::string pluginDir;
     std::map<std::string, std::shared_ptr<Module>> modules;
     std::vector<Node> nodes;
+    std::unordered_map<std::string, std::size_t> indexById;
+    std::unordered_map<const Tarv_Channel*, std::size_t> indexByChannel;
     Cycle cycle;
 };
 

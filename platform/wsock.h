@@ -37,8 +37,9 @@ int WSAStartup(WORD version, WSADATA* data);
 int WSACleanup();
 SOCKET socket(int family, int type, int protocol);
 int setsockopt(SOCKET s, int level, int option, const char* value, int length);
-// Refuses INADDR_NONE and addresses of other machines with WSAEADDRNOTAVAIL, as
-// Windows does and Wine does not.
+// Refuses INADDR_NONE, 127.255.255.255 and addresses of other machines (so
+// multicast groups and adapters' broadcasts) with WSAEADDRNOTAVAIL, as Windows
+// does and Wine does not.
 int bind(SOCKET s, const sockaddr* address, int length);
 int ioctlsocket(SOCKET s, long command, u_long* argument);
 int recvfrom(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int* fromLength);
@@ -157,8 +158,9 @@ SOCKET socket(int family, int type, int protocol);
 // SOL_SOCKET/SO_BROADCAST only, with a value of 1 to 4 bytes: any non-zero byte
 // switches broadcast on.
 int setsockopt(SOCKET s, int level, int option, const char* value, int length);
-// An AF_INET address of 16 bytes, of this machine. INADDR_NONE is refused with
-// WSAEADDRNOTAVAIL (the system would bind the broadcast address). No address-reuse
+// An AF_INET address of 16 bytes, of this machine. INADDR_NONE, a multicast
+// group, 127.255.255.255 and an interface's broadcast address are refused with
+// WSAEADDRNOTAVAIL, as on Windows (the system would bind them). No address-reuse
 // is set.
 int bind(SOCKET s, const sockaddr* address, int length);
 // FIONBIO only: a non-zero argument makes the socket non-blocking.

@@ -20,9 +20,9 @@ Tarv_Channel* NewInstance() noexcept { return new (std::nothrow) Sheafsifter; }
 
 namespace {
 
-using vantrel::frame::SlotSpec;
+using vantrel::frame::SlotDeclaration;
 
-const SlotSpec kSlots[] = {
+const SlotDeclaration kSlots[] = {
     {"Buffer", kBufferTypeId, "IN OSC package (Buffer)", false, 1},
     {"Value", kValueTypeId, "OUT budle time stamp(Value)", false, 0},
     {"Buffer", kBufferTypeId, "OUT OSC Message Buffer", false, 1},

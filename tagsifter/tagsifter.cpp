@@ -20,9 +20,9 @@ Tarv_Channel* NewInstance() noexcept { return new (std::nothrow) Tagsifter; }
 
 namespace {
 
-using vantrel::frame::SlotSpec;
+using vantrel::frame::SlotDeclaration;
 
-const SlotSpec kSlots[] = {
+const SlotDeclaration kSlots[] = {
     {"Buffer", kBufferTypeId, "IN OSC Message (Buffer)", false, 2},
     {"Text", kTextTypeId, "OUT OSC Address Pattern (Text)", false, 1},
     {"Text", kTextTypeId, "OUT OSC Argument (Text)", true, 1},

@@ -21,9 +21,9 @@ Tarv_Channel* NewInstance() noexcept { return new (std::nothrow) Wirecatch; }
 
 namespace {
 
-using vantrel::frame::SlotSpec;
+using vantrel::frame::SlotDeclaration;
 
-const SlotSpec kSlots[] = {
+const SlotDeclaration kSlots[] = {
     {"Text", kTextTypeId, "IN local IP address", false, 1},
     {"Value", kValueTypeId, "IN local port", false, 1},
     {"Value", kValueTypeId, "IN interpretation decodeMode (value)", false, 1},

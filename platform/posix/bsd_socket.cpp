@@ -1,6 +1,9 @@
 #include "bsd_socket.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -48,6 +51,25 @@ long receive(int fd, void* buffer, std::size_t size, std::uint32_t& address, std
 int close(int fd) {
   // Linux releases the descriptor even when interrupted.
   return ::close(fd) == 0 || errno == EINTR ? 0 : -1;
+}
+
+std::uint32_t parse_ipv4(const char* text) { return text ? ::inet_addr(text) : INADDR_NONE; }
+
+std::uint16_t host_to_network(std::uint16_t value) { return htons(value); }
+
+std::uint16_t network_to_host(std::uint16_t value) { return ntohs(value); }
+
+bool is_interface_broadcast(std::uint32_t address) {
+  ifaddrs* interfaces = nullptr;
+  if (::getifaddrs(&interfaces) != 0) return false;
+  bool found = false;
+  for (const ifaddrs* i = interfaces; i != nullptr && !found; i = i->ifa_next) {
+    if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
+    if ((i->ifa_flags & IFF_BROADCAST) == 0 || i->ifa_broadaddr == nullptr) continue;
+    found = reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr == address;
+  }
+  ::freeifaddrs(interfaces);
+  return found;
 }
 
 }  // namespace wsock::bsd

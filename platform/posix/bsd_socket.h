@@ -17,5 +17,13 @@ int set_nonblocking(int fd, bool on);
 // rest was dropped; `address` and `port` name its sender.
 long receive(int fd, void* buffer, std::size_t size, std::uint32_t& address, std::uint16_t& port);
 int close(int fd);
+// Whether `address` is the broadcast address of one of this machine's
+// interfaces, as the system lists them now.
+bool is_interface_broadcast(std::uint32_t address);
+
+// The C library's inet_addr (null gives INADDR_NONE), htons and ntohs.
+std::uint32_t parse_ipv4(const char* text);
+std::uint16_t host_to_network(std::uint16_t value);
+std::uint16_t network_to_host(std::uint16_t value);
 
 }  // namespace wsock::bsd

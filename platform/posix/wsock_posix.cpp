@@ -50,6 +50,18 @@ bool descriptor(SOCKET s, int& fd) {
   return true;
 }
 
+// Addresses Linux binds and Windows refuses as no address of this machine:
+// the limited broadcast, a multicast group (224.0.0.0/4), the loopback net's
+// broadcast and an interface's. Bound, such a socket hears only what is sent
+// to that address, or nothing. `address` is in network byte order.
+bool never_local(std::uint32_t address) {
+  unsigned char octets[4];
+  std::memcpy(octets, &address, sizeof octets);
+  const bool multicast = (octets[0] & 0xf0u) == 0xe0u;
+  const bool loopback_broadcast = octets[0] == 127 && octets[1] == 255 && octets[2] == 255 && octets[3] == 255;
+  return address == INADDR_NONE || multicast || loopback_broadcast || bsd::is_interface_broadcast(address);
+}
+
 void copy_text(char* to, std::size_t size, const char* text) {
   std::strncpy(to, text, size - 1);
   to[size - 1] = '\0';
@@ -128,8 +140,7 @@ int bind(SOCKET s, const sockaddr* address, int length) {
   sockaddr_in ipv4;
   std::memcpy(&ipv4, address, sizeof ipv4);
   if (ipv4.sin_family != AF_INET) return fail(WSAEFAULT);
-  // Linux would bind the broadcast address; Windows refuses it.
-  if (ipv4.sin_addr.s_addr == INADDR_NONE) return fail(WSAEADDRNOTAVAIL);
+  if (never_local(ipv4.sin_addr.s_addr)) return fail(WSAEADDRNOTAVAIL);
   return bsd::bind_ipv4(fd, ipv4.sin_addr.s_addr, ipv4.sin_port) == 0 ? 0 : fail_errno();
 }
 

@@ -18,10 +18,12 @@ int fail(int code) {
 }
 
 // Whether `address` (network byte order) is one of this machine's: any, the
-// loopback net, or an address of an adapter. When the adapters cannot be read,
-// Winsock is left to judge.
+// loopback net but its broadcast, or an address of an adapter (so never a
+// multicast group or an adapter's broadcast). When the adapters cannot be
+// read, Winsock is left to judge.
 bool is_local(std::uint32_t address) {
-  if (address == INADDR_ANY || (::ntohl(address) >> 24) == 127) return true;
+  const std::uint32_t host_order = ::ntohl(address);
+  if (address == INADDR_ANY || ((host_order >> 24) == 127 && host_order != 0x7fffffffu)) return true;
   ULONG size = 16 * 1024;
   std::vector<unsigned char> buffer;
   ULONG result = ERROR_BUFFER_OVERFLOW;
@@ -44,8 +46,8 @@ bool is_local(std::uint32_t address) {
 }
 
 // Windows binds only an address of this machine, and so refuses INADDR_NONE;
-// Wine binds any address, and hands INADDR_NONE to Linux, which would bind the
-// broadcast address and hear only broadcasts.
+// Wine binds any address, and hands INADDR_NONE, 127.255.255.255 and the like
+// to Linux, which would bind them and hear only broadcasts.
 bool foreign_address(const sockaddr* address, int length) {
   if (address == nullptr || length < static_cast<int>(sizeof(sockaddr_in))) return false;
   sockaddr_in ipv4;

@@ -2,6 +2,7 @@
 // each bounded by --seconds or by its own end and killed when its test fails.
 #include "child_process.h"
 #include "osc_bytes.h"
+#include "temp_path.h"
 #include "test_ports.h"
 #include "udp_peer.h"
 
@@ -22,76 +23,11 @@ using namespace std::chrono_literals;
 
 const char* const kReady = "message Wirecatch: socketsetup OK.";
 
-std::string TempPath(const std::string& name)
-{
-    return (std::filesystem::temp_directory_path() /
-            ("vantrel-" + std::to_string(VANTREL_PORT_BASE) + "-" + name))
-        .string();
-}
-
-// A project of a receiver whose Buffer output goes to `outputType`.
-std::string ReceiverProject(const std::string& outputType, const std::string& module = "Wirecatch")
-{
-    return "{\n"
-           "  \"version\": 1,\n"
-           "  \"channels\": [\n"
-           "    {\"id\": \"rx\", \"module\": \"" + module + "\", \"links\": [{\"slot\": 7, \"to\": \"out\"}]},\n"
-           "    {\"id\": \"out\", \"type\": \"" + outputType + "\"}\n"
-           "  ],\n"
-           "  \"cycle\": [{\"channel\": \"rx\"}]\n"
-           "}\n";
-}
-
-struct Refusal {
-    const char* name;
-    std::string project;
-    std::vector<std::string> options;
-    std::string shown;  // the one stderr line, after "vantrel: "
-};
-
-TEST(RunProject, EachRefusalIsOneLineAndExitCodeTwo)
-{
-    std::string cutOff = ReceiverProject("Buffer");
-    cutOff.insert(cutOff.find("\"module\""), "\"id\" ");  // line 4: a key without its value
-    const std::string path = TempPath("refused.json");
-    const Refusal cases[] = {
-        {"parse error", cutOff, {},
-         path + ": parse error at line 4, column 30: syntax error while "
-                "parsing object separator - unexpected string literal; expected ':'"},
-        {"missing module", ReceiverProject("Buffer", "Wirecatcher"), {},
-         "channel \"rx\": \"Wirecatcher\" is neither a channel type nor a module"},
-        {"missing channel type", ReceiverProject("Bufer"), {},
-         "channel \"out\": \"Bufer\" is neither a channel type nor a module"},
-        {"wrong link", ReceiverProject("Text"), {},
-         "channel \"rx\": Wirecatch slot 7 (\"OUT bufffer\") takes Buffer, not Text"},
-        // The reason quotes the id: its line end must not split the line.
-        {"id with a line end", R"({"version": 1, "channels": [{"id": "a\nb", "type": "Nope"}]})", {},
-         "channel \"a\\x0Ab\": \"Nope\" is neither a channel type nor a module"},
-        {"no receiver to set", "{\"version\": 1, \"channels\": []}", {"--port", "6000"},
-         "--ip, --port and --mode set a Wirecatch, and the project has none"},
-    };
-    for (const Refusal& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::ofstream(path) << c.project;
-        std::vector<std::string> arguments = {"run", path, "--seconds", "5"};
-        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        ChildProcess child(VANTREL_PROGRAM, arguments);
-        ASSERT_TRUE(child.Started());
-        EXPECT_EQ(child.Wait(10s), 2);
-        EXPECT_EQ(child.RemainingStdout(), std::vector<std::string>{});
-        auto errors = child.RemainingStderr();
-        ASSERT_EQ(errors.size(), 1u) << errors.front();
-        // A module's reason ends with the loader's own words.
-        EXPECT_EQ(errors[0].substr(0, 9 + c.shown.size()), "vantrel: " + c.shown);
-    }
-    std::filesystem::remove(path);
-}
-
 TEST(SaveAndRun, TheSavedDefaultTreeRunsWithItsOwnPortOrTheOneGiven)
 {
     const std::string path = TempPath("saved.json");
-    const int savedPort = TestPort(820);
-    const int givenPort = TestPort(821);
+    const int savedPort = FreeUdpPort();
+    const int givenPort = FreeUdpPort();
     {
         ChildProcess save(VANTREL_PROGRAM, {"save", path, "--ip", "127.0.0.1", "--port", std::to_string(savedPort)});
         ASSERT_TRUE(save.Started());
@@ -125,6 +61,31 @@ TEST(SaveAndRun, TheSavedDefaultTreeRunsWithItsOwnPortOrTheOneGiven)
     std::filesystem::remove(path);
 }
 
+TEST(Modules, NamesEachLibraryItCannotLoadAndExitsOne)
+{
+    ChildProcess child(VANTREL_PROGRAM, {"modules", "--plugins", HOST_TEST_MODULES});
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(10s), 1);
+    std::vector<std::string> listed;
+    for (const std::string& line : child.RemainingStdout())
+        if (line.rfind("  ", 0) != 0) listed.push_back(line);
+    EXPECT_EQ(listed, std::vector<std::string>{"HostTestNode.so"});
+    const std::vector<std::string> errors = child.RemainingStderr();
+    const std::pair<const char*, const char*> expected[] = {
+        {"vantrel: HostTestNullInit.so could not be loaded: ", "InitDLL made no instance"},
+        {"vantrel: HostTestOnlyGetType.so could not be loaded: ", "does not export InitDLL"},
+        {"vantrel: HostTestOnlyInitDLL.so could not be loaded: ", "does not export GetType"},
+    };
+    ASSERT_EQ(errors.size(), std::size(expected));
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        EXPECT_EQ(errors[i].rfind(expected[i].first, 0), 0u) << errors[i];
+        EXPECT_NE(errors[i].find(expected[i].second), std::string::npos) << errors[i];
+        EXPECT_NE(errors[i].find("it is not listed (remove it from the plug-in folder, or rebuild it)"),
+                  std::string::npos)
+            << errors[i];
+    }
+}
+
 TEST(Modules, ListsTheThreeLibrariesOnStdout)
 {
     ChildProcess child(VANTREL_PROGRAM, {"modules"});
@@ -156,7 +117,7 @@ std::optional<unsigned long> QueuedBytes(int port)
 
 TEST(Stats, ShownAndDroppedAccountForEveryDatagramSent)
 {
-    const int port = TestPort(830);
+    const int port = FreeUdpPort();
     constexpr int kSent = 2000;
     // A hundred cycles a second take a hundred datagrams a second: the burst
     // overfills the socket's queue (some hundreds of small datagrams), and

@@ -2,6 +2,7 @@
 // the system's own sockets: what the monitor shows, and what the tree leaves
 // behind when it goes.
 #include "default_tree.h"
+#include "float_bits.h"
 #include "output_format.h"
 
 #include "number_text.h"
@@ -23,27 +24,20 @@
 #include <thread>
 
 #if defined(__linux__)
-#include <filesystem>
+#include "open_descriptors.h"
 #endif
 
 namespace vantrel::app {
 namespace {
 
+using test::LittleEndianFloats;
 using test::OscBundle;
 using test::OscMessage;
-using test::TestPort;
+using test::FreeUdpPort;
 using test::UdpPeer;
-
-std::string LittleEndianFloats(std::initializer_list<float> values)
-{
-    std::string bytes;
-    for (float value : values) {
-        char word[4];
-        std::memcpy(word, &value, 4);  // the receiver takes the host's (little-endian) order
-        bytes.append(word, 4);
-    }
-    return bytes;
-}
+#if defined(__linux__)
+using test::OpenDescriptors;
+#endif
 
 class DefaultTree : public testing::Test {
 protected:
@@ -92,7 +86,7 @@ protected:
 
 TEST_F(DefaultTree, ShowsEveryMessageOnceInOrderAloneOrInBundles)
 {
-    const int port = TestPort(900);
+    const int port = FreeUdpPort();
     Build(4, port);
     ASSERT_TRUE(peer.Bound());
     ASSERT_TRUE(peer.Send(port, OscMessage("/one", {1})));
@@ -113,7 +107,7 @@ TEST_F(DefaultTree, ShowsEveryMessageOnceInOrderAloneOrInBundles)
 
 TEST_F(DefaultTree, ShowsNothingForWhatIsNoOscPacketAndGoesOnReceiving)
 {
-    const int port = TestPort(901);
+    const int port = FreeUdpPort();
     Build(4, port);
     ASSERT_TRUE(peer.Bound());
     std::string truncated = OscBundle({OscMessage("/cut", {1, 2})});
@@ -131,6 +125,10 @@ TEST_F(DefaultTree, ShowsNothingForWhatIsNoOscPacketAndGoesOnReceiving)
     RunUntil(1);
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "{\"cycle\":0," + From() + R"(,"address":"/after","types":",i","args":[7]})"}));
+    const auto texts = log.Texts();
+    for (const char* line : {"message Sheafsifter: bundle start not understood",
+                             "message Wirecatch: recvfrom failed: -10040"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << line;
 }
 
 struct ModeCase {
@@ -155,12 +153,12 @@ TEST_F(DefaultTree, EachOtherModeShowsItsOutput)
         {5, "\x0a\xff", R"("mode":"hex","data":"0AFF")"},
         {5, std::string(500, 'x'), R"("mode":"hex","data":"aborted ...")"},
     };
-    int port = TestPort(910);
     for (const ModeCase& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         lines.clear();
-        Build(c.mode, port++);
-        ASSERT_TRUE(peer.Send(port - 1, c.datagram));
+        const int port = FreeUdpPort();
+        Build(c.mode, port);
+        ASSERT_TRUE(peer.Send(port, c.datagram));
         RunUntil(1);
         EXPECT_EQ(lines, (std::vector<std::string>{"{\"cycle\":0," + From() + "," + c.shown + "}"}));
         tree.reset();
@@ -169,7 +167,7 @@ TEST_F(DefaultTree, EachOtherModeShowsItsOutput)
 
 TEST_F(DefaultTree, AValueOfTheWrongLengthShowsNothing)
 {
-    const int port = TestPort(920);
+    const int port = FreeUdpPort();
     Build(1, port);
     ASSERT_TRUE(peer.Send(port, LittleEndianFloats({1.0f, 2.0f})));
     ASSERT_TRUE(peer.Send(port, LittleEndianFloats({3.0f})));
@@ -178,16 +176,9 @@ TEST_F(DefaultTree, AValueOfTheWrongLengthShowsNothing)
 }
 
 #if defined(__linux__)
-std::size_t OpenDescriptors()
-{
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
-    return count;
-}
-
 TEST_F(DefaultTree, BuildingRunningAndDestroyingLeavesNoDescriptorOpen)
 {
-    const int port = TestPort(930);
+    const int port = FreeUdpPort();
     ASSERT_TRUE(peer.Bound());
     const std::size_t before = OpenDescriptors();
     for (int round = 0; round < 40; ++round) {

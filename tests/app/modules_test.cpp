@@ -3,6 +3,7 @@
 
 #include "log_capture.h"
 #include "module_loader.h"
+#include "temp_path.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,10 @@ TEST(Modules, TheThreePlugInsWithTheirTypesAndSlots)
 {
     test::LogCapture log;
     std::vector<ModuleInfo> modules;
+    std::vector<UnloadableFile> unloadable;
     std::string error;
-    ASSERT_TRUE(FindModules(DefaultPluginDir(), modules, &error)) << error;
+    ASSERT_TRUE(FindModules(DefaultPluginDir(), modules, unloadable, &error)) << error;
+    EXPECT_TRUE(unloadable.empty());
     const Expected expected[] = {
         {LIBRARY("Sheafsifter"), "Sheafsifter", "{8E41D2A7-3B05-4C6E-B17F-209D64A80103}",
          {"IN OSC package (Buffer)", "OUT budle time stamp(Value)", "OUT OSC Message Buffer",
@@ -56,7 +59,6 @@ TEST(Modules, TheThreePlugInsWithTheirTypesAndSlots)
         EXPECT_STREQ(module.type.name, expected[m].name);
         EXPECT_EQ(GuidText(module.type.typeId), expected[m].typeId);
         EXPECT_EQ(GuidText(module.type.baseTypeId), GuidText(kValueTypeId));  // float channels
-        EXPECT_EQ(module.problem, "");
         ASSERT_EQ(module.slots.size(), expected[m].labels.size());
         for (const SlotInfo& slot : module.slots) {
             EXPECT_EQ(slot.label, expected[m].labels[static_cast<std::size_t>(slot.index)]);
@@ -76,21 +78,45 @@ TEST(Modules, TheThreePlugInsWithTheirTypesAndSlots)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "message Wirecatch: destructor call ..."), 1);
 }
 
-TEST(Modules, FilesThatAreNoModuleArePassedOver)
+TEST(Modules, LibrariesThatAreNoModuleAreNamedWithTheirReason)
 {
     test::LogCapture log;
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("vantrel-modules-" + std::to_string(VANTREL_PORT_BASE));
+    std::vector<ModuleInfo> modules;
+    std::vector<UnloadableFile> unloadable;
+    std::string error;
+    ASSERT_TRUE(FindModules(HOST_TEST_MODULES, modules, unloadable, &error)) << error;
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_EQ(modules[0].file, LIBRARY("HostTestNode"));
+    const std::pair<const char*, const char*> expected[] = {
+        {LIBRARY("HostTestNullInit"), "InitDLL made no instance"},
+        {LIBRARY("HostTestOnlyGetType"), "does not export InitDLL"},
+        {LIBRARY("HostTestOnlyInitDLL"), "does not export GetType"},
+    };
+    ASSERT_EQ(unloadable.size(), std::size(expected));
+    for (std::size_t i = 0; i < unloadable.size(); ++i) {
+        EXPECT_EQ(unloadable[i].file, expected[i].first);
+        EXPECT_NE(unloadable[i].reason.find(expected[i].second), std::string::npos) << unloadable[i].reason;
+    }
+}
+
+TEST(Modules, FilesOfOtherKindsArePassedOverAndOtherLibrariesNamed)
+{
+    test::LogCapture log;
+    const std::filesystem::path dir = test::TempPath("modules");
     std::filesystem::create_directories(dir);
     std::ofstream(dir / LIBRARY("Notes")) << "not a library\n";
     std::ofstream(dir / "Wirecatch.txt") << "wrong kind\n";
     std::vector<ModuleInfo> modules;
+    std::vector<UnloadableFile> unloadable;
     std::string error;
-    EXPECT_TRUE(FindModules(dir.string(), modules, &error)) << error;
+    EXPECT_TRUE(FindModules(dir.string(), modules, unloadable, &error)) << error;
     EXPECT_TRUE(modules.empty());
+    ASSERT_EQ(unloadable.size(), 1u);
+    EXPECT_EQ(unloadable[0].file, LIBRARY("Notes"));
+    EXPECT_NE(unloadable[0].reason.find("cannot load"), std::string::npos) << unloadable[0].reason;
     std::filesystem::remove_all(dir);
 
-    EXPECT_FALSE(FindModules((dir / "missing").string(), modules, &error));
+    EXPECT_FALSE(FindModules((dir / "missing").string(), modules, unloadable, &error));
     EXPECT_NE(error.find("cannot read the folder"), std::string::npos) << error;
 }
 
@@ -98,8 +124,9 @@ TEST(Modules, ListingShowsDescriptorAndSlotsAsText)
 {
     test::LogCapture log;
     std::vector<ModuleInfo> modules;
+    std::vector<UnloadableFile> unloadable;
     std::string error;
-    ASSERT_TRUE(FindModules(DefaultPluginDir(), modules, &error)) << error;
+    ASSERT_TRUE(FindModules(DefaultPluginDir(), modules, unloadable, &error)) << error;
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
     PrintModules(out, {modules[0]});

@@ -50,7 +50,7 @@ TEST(Options, EveryOptionIsRead)
     EXPECT_EQ(options.pluginDir, "/p");
 }
 
-TEST(Options, BadOptionsExitWithTwo)
+TEST(Options, BadCommandLinesExitWithTwo)
 {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -72,6 +72,12 @@ TEST(Options, BadOptionsExitWithTwo)
         {"run", "--cycles", "0"},
         {"run", "--seconds", "-2"},
         {"run", "--seconds", "nan"},
+        {"run", "no-such-project.json"},
+        {"save"},
+        {"save", "a.json", "--stats"},
+        {"save", "a.json", "--port", "0"},
+        {"modules", "--port", "5000"},
+        {"modules", "extra"},
     };
     for (const auto& words : cases) {
         RunOptions options;
@@ -107,24 +113,6 @@ TEST(Options, CommandsAndWhichTreeOptionsWereGiven)
     ASSERT_EQ(Parse({"modules", "--plugins", "/q"}, modules), -1);
     EXPECT_EQ(modules.command, Command::Modules);
     EXPECT_EQ(modules.pluginDir, "/q");
-}
-
-TEST(Options, BadCommandLinesOfTheOtherCommandsExitWithTwo)
-{
-    const std::vector<std::vector<std::string>> cases = {
-        {"run", "no-such-project.json"},
-        {"save"},
-        {"save", "a.json", "--stats"},
-        {"save", "a.json", "--port", "0"},
-        {"modules", "--port", "5000"},
-        {"modules", "extra"},
-    };
-    for (const auto& words : cases) {
-        RunOptions options;
-        std::string shown;
-        for (const std::string& word : words) shown += word + " ";
-        EXPECT_EQ(Parse(words, options), 2) << shown;
-    }
 }
 
 TEST(Options, HelpExitsWithZero)

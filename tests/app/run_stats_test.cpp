@@ -21,12 +21,12 @@ namespace {
 
 using test::OscBundle;
 using test::OscMessage;
-using test::TestPort;
+using test::FreeUdpPort;
 
 TEST(RunStats, CountsDatagramsMessagesAndRefusals)
 {
     test::LogCapture log;
-    const int port = TestPort(810);
+    const int port = FreeUdpPort();
     Tree tree(DefaultPluginDir());
     std::string error;
     ASSERT_TRUE(BuildDefaultTree(tree, {"127.0.0.1", port, 4}, &error)) << error;

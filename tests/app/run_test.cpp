@@ -1,7 +1,9 @@
-// `vantrel run` as a child process, fed with liblo as a real OSC peer and with
-// raw datagrams from the system's sockets. Each child is bounded by --seconds
-// and killed when its test fails.
+// `vantrel run` as a child process, for what takes one: its stdout, its exit
+// codes, SIGINT and SIGTERM. Fed with liblo as a real OSC peer; each child is
+// bounded by --seconds and killed when its test fails. What the default tree
+// shows for each packet and mode is default_tree_test.cpp's, in process.
 #include "child_process.h"
+#include "osc_peer.h"
 #include "test_ports.h"
 #include "udp_peer.h"
 
@@ -11,7 +13,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -22,60 +23,6 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 const char* const kReady = "message Wirecatch: socketsetup OK.";
-
-// liblo sending from a socket of its own, whose port is known.
-class OscPeer {
-public:
-    explicit OscPeer(int toPort)
-        : server(lo_server_new_with_proto(nullptr, LO_UDP, nullptr)),
-          target(lo_address_new("127.0.0.1", std::to_string(toPort).c_str()))
-    {
-    }
-    ~OscPeer()
-    {
-        lo_address_free(target);
-        lo_server_free(server);
-    }
-    OscPeer(const OscPeer&) = delete;
-    OscPeer& operator=(const OscPeer&) = delete;
-
-    int Port() const { return lo_server_get_port(server); }
-
-    // Sends `message` and frees it.
-    bool Send(const char* path, lo_message message)
-    {
-        int sent = lo_send_message_from(target, server, path, message);
-        lo_message_free(message);
-        return sent > 0;
-    }
-    // Sends one bundle of (path, message) pairs and frees them.
-    bool SendBundle(const std::vector<std::pair<const char*, lo_message>>& elements)
-    {
-        lo_bundle bundle = lo_bundle_new(LO_TT_IMMEDIATE);
-        for (const auto& [path, message] : elements) lo_bundle_add_message(bundle, path, message);
-        int sent = lo_send_bundle_from(target, server, bundle);
-        lo_bundle_free_recursive(bundle);
-        return sent > 0;
-    }
-
-private:
-    lo_server server;
-    lo_address target;
-};
-
-lo_message Message(const char* types, ...)
-{
-    lo_message message = lo_message_new();
-    va_list args;
-    va_start(args, types);
-    for (const char* t = types; *t; ++t) {
-        if (*t == 'i') lo_message_add_int32(message, va_arg(args, int));
-        if (*t == 'f') lo_message_add_float(message, static_cast<float>(va_arg(args, double)));
-        if (*t == 's') lo_message_add_string(message, va_arg(args, const char*));
-    }
-    va_end(args);
-    return message;
-}
 
 class RunProgram : public testing::Test {
 protected:
@@ -138,7 +85,7 @@ void ExpectMessage(const json& line, const std::string& from, const char* addres
 
 TEST_F(RunProgram, AMessageAndBundlesOfOneAndThreeGiveExactlyFiveLines)
 {
-    const int port = TestPort(700);
+    const int port = FreeUdpPort();
     StartJson(port);
     OscPeer peer(port);
     const std::string from = "127.0.0.1:" + std::to_string(peer.Port());
@@ -159,28 +106,9 @@ TEST_F(RunProgram, AMessageAndBundlesOfOneAndThreeGiveExactlyFiveLines)
                              [](const std::string& l) { return l.rfind("banner", 0) == 0; }));
 }
 
-TEST_F(RunProgram, DatagramsThatAreNoOscPacketGiveNoLineAndReceivingGoesOn)
-{
-    const int port = TestPort(701);
-    StartJson(port);
-    UdpPeer raw;
-    OscPeer peer(port);
-    ASSERT_TRUE(raw.Bound());
-    std::string truncated("#bundle\0\0\0\0\0\0\0\0\1\0\0\0\x40/cut\0\0\0\0,i\0\0", 32);
-    const std::string datagrams[] = {"hello\n{\"cycle\":1}", truncated, std::string(2000, '#'), ""};
-    for (const std::string& datagram : datagrams) ASSERT_TRUE(raw.Send(port, datagram));
-    ASSERT_TRUE(peer.Send("/after", Message("i", 1)));
-
-    ExpectMessage(NextObject(), "127.0.0.1:" + std::to_string(peer.Port()), "/after", ",i",
-                  json::array({1}));
-    Stop(SIGINT);
-    EXPECT_TRUE(Logged("message Sheafsifter: bundle start not understood"));
-    EXPECT_TRUE(Logged("message Wirecatch: recvfrom failed: -10040"));
-}
-
 TEST_F(RunProgram, TextLinesAndBannersWithoutQuiet)
 {
-    const int port = TestPort(702);
+    const int port = FreeUdpPort();
     Start({"--port", std::to_string(port), "--seconds", "30"});
     OscPeer peer(port);
     ASSERT_TRUE(peer.Send("/foo", Message("isf", 1000, "hi", 1.5)));
@@ -188,58 +116,10 @@ TEST_F(RunProgram, TextLinesAndBannersWithoutQuiet)
     const std::string from = "127.0.0.1:" + std::to_string(peer.Port());
     EXPECT_EQ(child->StdoutLine(5s), from + R"( /foo ,isf 1000 "hi" 1.5)");
     EXPECT_EQ(child->StdoutLine(5s), from + R"( /q\"\u0001 ,s "a\\b")");
-    Stop(SIGTERM);
+    Stop(SIGINT);
     EXPECT_TRUE(Logged("banner Plug-in Wirecatch"));
     EXPECT_TRUE(Logged("message Wirecatch: Port = " + std::to_string(port)));
 }
-
-struct ModeCase {
-    int mode;
-    std::string datagram;
-    json data;
-};
-
-std::string Floats(std::initializer_list<float> values)
-{
-    std::string bytes;
-    for (float value : values) {
-        char word[4];
-        std::memcpy(word, &value, 4);
-        bytes.append(word, 4);
-    }
-    return bytes;
-}
-
-void PrintTo(const ModeCase& c, std::ostream* os) { *os << "mode " << c.mode; }
-
-class RunMode : public RunProgram, public testing::WithParamInterface<ModeCase> {};
-
-TEST_P(RunMode, ShowsOneLinePerDatagramWithThatModesOutput)
-{
-    const ModeCase& c = GetParam();
-    const int port = TestPort(710 + c.mode);
-    StartJson(port, {"--mode", std::to_string(c.mode)});
-    UdpPeer raw;
-    ASSERT_TRUE(raw.Send(port, c.datagram));
-    json line = NextObject();
-    ASSERT_TRUE(line.is_object()) << line;
-    EXPECT_EQ(line["from"], "127.0.0.1:" + std::to_string(raw.Port()));
-    const char* const names[] = {"text", "value", "vector", "matrix", "", "hex"};
-    EXPECT_EQ(line["mode"], names[c.mode]);
-    EXPECT_EQ(line["data"], c.data);
-    EXPECT_FALSE(line.contains("address"));
-    Stop(SIGTERM);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Modes, RunMode,
-    testing::Values(ModeCase{0, "hello", "hello"},
-                    ModeCase{1, Floats({1.0f}), 1},
-                    ModeCase{2, Floats({1.0f, 2.0f, 3.0f}), json::array({1, 2, 3})},
-                    ModeCase{3, Floats({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}),
-                             json::array({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})},
-                    ModeCase{5, std::string("/a\0", 3), "2F6100"}),
-    [](const testing::TestParamInfo<ModeCase>& info) { return "Mode" + std::to_string(info.param.mode); });
 
 TEST(RunOptions, BadOptionsGiveOneLineAndExitCodeTwo)
 {
@@ -262,8 +142,8 @@ TEST(RunOptions, BadOptionsGiveOneLineAndExitCodeTwo)
 TEST(RunBounds, CyclesAndSecondsEndTheRunWithExitCodeZero)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"run", "--port", std::to_string(TestPort(740)), "--cycles", "200", "--rate", "0", "--quiet"},
-        {"run", "--port", std::to_string(TestPort(741)), "--seconds", "0.3", "--quiet"},
+        {"run", "--port", std::to_string(FreeUdpPort()), "--cycles", "200", "--rate", "0", "--quiet"},
+        {"run", "--port", std::to_string(FreeUdpPort()), "--seconds", "0.3", "--quiet"},
     };
     for (const auto& arguments : cases) {
         ChildProcess child(VANTREL_PROGRAM, arguments);
@@ -276,7 +156,7 @@ TEST(RunBounds, CyclesAndSecondsEndTheRunWithExitCodeZero)
 
 TEST(RunBounds, APortInUseShowsTheReceiversLineAndTheRunGoesOn)
 {
-    const int port = TestPort(750);
+    const int port = FreeUdpPort();
     UdpPeer holder(port);
     ASSERT_TRUE(holder.Bound());
     ChildProcess child(VANTREL_PROGRAM, {"run", "--port", std::to_string(port), "--seconds", "1", "--quiet"});

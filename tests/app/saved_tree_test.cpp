@@ -9,6 +9,7 @@
 #include "monitor.h"
 #include "osc_bytes.h"
 #include "project_file.h"
+#include "temp_path.h"
 #include "test_ports.h"
 #include "udp_peer.h"
 
@@ -28,12 +29,7 @@ namespace {
 using nlohmann::json;
 using test::OscBundle;
 using test::OscMessage;
-using test::TestPort;
-
-std::string TempPath(const std::string& name)
-{
-    return (std::filesystem::temp_directory_path() / ("vantrel-" + name)).string();
-}
+using test::FreeUdpPort;
 
 json Saved(const Tree& tree)
 {
@@ -73,13 +69,13 @@ protected:
     void TearDown() override { std::filesystem::remove(path); }
 
     test::LogCapture log;
-    std::string path = TempPath(testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                std::to_string(VANTREL_PORT_BASE) + ".json");
+    std::string path = test::TempPath(testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                      std::string(".json"));
 };
 
 TEST_F(SavedTree, LoadsBackAsTheSameTreeAndShowsTheSameLines)
 {
-    const int port = TestPort(800);
+    const int port = FreeUdpPort();
     test::UdpPeer peer;
     ASSERT_TRUE(peer.Bound());
     const std::vector<std::string> datagrams = {
@@ -163,7 +159,7 @@ TEST(ReceiverOverrides, MakeTheMissingChannelsAndSetOnlyWhatIsGiven)
         EXPECT_EQ(ReceiverPort(tree), 6001);
     }
     {
-        const int port = TestPort(801);
+        const int port = FreeUdpPort();
         Tree tree(DefaultPluginDir());
         ASSERT_TRUE(LoadProject(ReceiverProject(json::array(), json::array()), tree, &error)) << error;
         EXPECT_EQ(ReceiverPort(tree), std::nullopt);

@@ -1,19 +1,19 @@
 // Copy construction and assignment of the three classes, linked directly (the
 // modules export their classes whole for this). Numbers here are relative:
-// the process may have made instances before.
+// the process may have made instances before. What a Wirecatch copy does with
+// the socket is tests/wirecatch/copies_test.cpp's.
 #include "log_capture.h"
 
 #include "channel_types.h"
-#include "cycle_clock.h"
 #include "links.h"
 #include "sheafsifter.h"
 #include "tagsifter.h"
+#include "tagsifter/tagsifter_contract.h"
 #include "wirecatch.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -123,8 +123,8 @@ protected:
     void SetUp() override
     {
         static_cast<Tarv_BufferChannel&>(*buffer).SetData(kMessage, sizeof kMessage);
-        LinkOrFail(source, 0, *buffer);
-        LinkOrFail(source, 2, *sourceText);
+        LinkOrFail(source, tagsifter::kMessageSlot, *buffer);
+        LinkOrFail(source, tagsifter::kTextArgumentsSlot, *sourceText);
         ASSERT_EQ(source.GetFloat(), 1.0f);
         ASSERT_STREQ(AsText(*sourceText).GetText(), "hi");
     }
@@ -143,7 +143,7 @@ protected:
 TEST_F(FrameTagsifterCopy, ACopyDecodesTheSourcesMessage)
 {
     Tagsifter copy(source);  // links stay with the source: nothing at the copy's input
-    LinkOrFail(copy, 2, *targetText);
+    LinkOrFail(copy, tagsifter::kTextArgumentsSlot, *targetText);
     EXPECT_EQ(copy.DecodeMessage(0, sizeof kMessage, sizeof kMessage), 1);
     EXPECT_STREQ(AsText(*targetText).GetText(), "hi");
 }
@@ -152,7 +152,7 @@ TEST_F(FrameTagsifterCopy, AnAssignedTargetDecodesTheSourcesMessage)
 {
     Tagsifter target;
     target = source;
-    LinkOrFail(target, 2, *targetText);
+    LinkOrFail(target, tagsifter::kTextArgumentsSlot, *targetText);
     EXPECT_EQ(target.DecodeMessage(0, sizeof kMessage, sizeof kMessage), 1);
     EXPECT_STREQ(AsText(*targetText).GetText(), "hi");
 }
@@ -164,80 +164,6 @@ TEST_F(FrameTagsifterCopy, SelfAssignmentKeepsTheMessage)
     source = same;
     EXPECT_EQ(source.DecodeMessage(0, sizeof kMessage, sizeof kMessage), 1);
     EXPECT_STREQ(AsText(*sourceText).GetText(), "hi");
-}
-
-// Wirecatch sockets on 127.0.0.1, port 0: the system picks a free port, so
-// these cases cannot collide with any other test.
-class FrameWirecatchCopy : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        static_cast<Tarv_TextChannel&>(*ip).SetText("127.0.0.1");
-        static_cast<Quen_FloatChannel&>(*port).SetFloat(0.0f);
-        LinkInputs(*source);
-        AdvanceCycle();
-        ASSERT_EQ(source->GetFloat(), 0.0f);
-        ASSERT_TRUE(Logged("Wirecatch: socketsetup OK."));
-        log.Clear();
-    }
-
-    void LinkInputs(Wirecatch& channel)
-    {
-        LinkOrFail(channel, 0, *ip);
-        LinkOrFail(channel, 1, *port);
-    }
-
-    bool Logged(const std::string& text) const
-    {
-        for (const CapturedLine& line : log.lines)
-            if (line.text == text) return true;
-        return false;
-    }
-
-    ChannelPtr ip = MakeHostChannel("Text");
-    ChannelPtr port = MakeHostChannel("Value");
-    LogCapture log;
-    std::unique_ptr<Wirecatch> source = std::make_unique<Wirecatch>();
-};
-
-TEST_F(FrameWirecatchCopy, ACopyOpensASocketOfItsOwn)
-{
-    auto copy = std::make_unique<Wirecatch>(*source);
-    LinkInputs(*copy);
-    source.reset();  // closes the source's socket, which must not be the copy's
-    log.Clear();
-    AdvanceCycle();
-    EXPECT_EQ(copy->GetFloat(), 0.0f);
-    EXPECT_TRUE(Logged("IP = "));
-    EXPECT_TRUE(Logged("Wirecatch: socketsetup OK."));
-    AdvanceCycle();
-    EXPECT_EQ(copy->GetFloat(), 0.0f);
-}
-
-TEST_F(FrameWirecatchCopy, AnAssignedTargetGivesUpItsSocketAndOpensAnother)
-{
-    Wirecatch target;
-    LinkInputs(target);
-    AdvanceCycle();
-    ASSERT_EQ(target.GetFloat(), 0.0f);
-
-    target = *source;
-    LinkInputs(target);  // the base's assignment leaves the target's links behind
-    log.Clear();
-    AdvanceCycle();
-    EXPECT_EQ(target.GetFloat(), 0.0f);
-    EXPECT_TRUE(Logged("Wirecatch: socketsetup OK."));
-    EXPECT_EQ(source->GetFloat(), 0.0f);  // the source still receives on its own socket
-    EXPECT_FALSE(Logged("Wirecatch: socket failed "));
-}
-
-TEST_F(FrameWirecatchCopy, SelfAssignmentKeepsTheSocket)
-{
-    Wirecatch& same = *source;
-    *source = same;
-    AdvanceCycle();
-    EXPECT_EQ(source->GetFloat(), 0.0f);
-    EXPECT_TRUE(log.lines.empty()) << log.Texts().front();  // no second set-up, no failure
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 #include "cycle_clock.h"
 #include "evaluation.h"
 #include "links.h"
+#include "log_capture.h"
 #include "probe_channel.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -211,6 +216,54 @@ TEST(CallChannel, DoesNothingOnADataChannel)
     EXPECT_EQ(cycle.Result(0), 0.0f);
     EXPECT_EQ(cycle.Result(1), 0.0f);
     EXPECT_STREQ(text.GetText(), "kept");
+}
+
+// A loop of links made by code, not by a project file: each channel calls
+// the one at its slot 0. The host evaluates each once, and the call that
+// closes the loop gives the current value with one line.
+TEST(CallChannel, ALoopOfLinksIsNotEvaluatedAgain)
+{
+    const std::string kLoopLine =
+        "warning host: a loop of links called a channel again while it was being evaluated; the call gave its "
+        "current value (remove a link of the loop): ";
+    struct Case {
+        const char* what;
+        int length;        // channels in the loop
+        bool byTheCycle;   // entered by the cycle, or by a CallChannel of code
+    };
+    const Case cases[] = {
+        {"self link, by the cycle", 1, true},
+        {"two channels, by the cycle", 2, true},
+        {"three channels, by CallChannel", 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const char* names[] = {"First", "Second", "Third"};
+        std::vector<std::unique_ptr<ProbeChannel>> loop;
+        for (int i = 0; i < c.length; ++i) {
+            loop.push_back(std::make_unique<ProbeChannel>(names[i], std::initializer_list<vantrel::test::SlotDeclaration>{
+                                                                         {"any", kWildcardTypeId, "OUT next", false}}));
+            loop.back()->callsFirstChild = true;
+            loop.back()->result = 2.0f + static_cast<float>(i);
+        }
+        for (int i = 0; i < c.length; ++i)
+            ASSERT_TRUE(vantrel::Link(*loop[static_cast<std::size_t>(i)], 0,
+                                      *loop[static_cast<std::size_t>((i + 1) % c.length)], nullptr));
+        Cycle cycle;
+        cycle.Add({loop[0].get()});
+        vantrel::test::LogCapture log;
+        for (int round = 1; round <= 2; ++round) {
+            if (c.byTheCycle) {
+                cycle.Run();
+                EXPECT_EQ(cycle.Result(0), 2.0f);
+            } else {
+                vantrel::AdvanceCycle();
+                loop[0]->CallChannel();
+            }
+            for (const auto& channel : loop) EXPECT_EQ(channel->evaluations, round) << channel->GetChannelName();
+        }
+        EXPECT_EQ(log.Texts(), std::vector<std::string>(2, kLoopLine + "First"));
+    }
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ const LinkCase kLinkCases[] = {
     {"Text slot refuses a type based on Value", 2, Kind::Probe,
      "Node slot 2 (\"OUT text (Text)\") takes Text, not Probe"},
     {"Value list slot refuses Text", 3, Kind::Text, "Node slot 3 (\"IN values\") takes Value, not Text"},
-    {"no such slot", 4, Kind::Text, "Node has no slot 4"},
-    {"no negative slot", -1, Kind::Text, "Node has no slot -1"},
+    {"no such slot", 4, Kind::Text, "Node has no slot 4 (its slots are 0 to 3)"},
+    {"no negative slot", -1, Kind::Text, "Node has no slot -1 (its slots are 0 to 3)"},
 };
 
 TEST(Linking, ChecksTheChannelTypeAgainstTheSlot)

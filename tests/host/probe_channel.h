@@ -16,14 +16,14 @@ constexpr TarvGuid kProbeTypeId = {0x0badf00du, 0x0001u, 0x0002u, {1, 2, 3, 4, 5
 // A type that is neither a host type nor based on one.
 constexpr TarvGuid kStrayTypeId = {0x0badf00du, 0x0003u, 0x0004u, {8, 7, 6, 5, 4, 3, 2, 1}};
 
-struct SlotSpec {
+struct SlotDeclaration {
     const char* typeName;
     TarvGuid typeId;
     const char* label;
     bool isList;
 };
 
-inline ChildCreation SlotRecord(const SlotSpec& declared, int slot)
+inline ChildCreation SlotRecord(const SlotDeclaration& declared, int slot)
 {
     ChildCreation record;
     std::strncpy(record.type.name, declared.typeName, sizeof record.type.name - 1);
@@ -35,7 +35,7 @@ inline ChildCreation SlotRecord(const SlotSpec& declared, int slot)
 
 class ProbeChannel : public Quen_FloatChannel {
 public:
-    explicit ProbeChannel(const char* name, std::initializer_list<SlotSpec> slots = {},
+    explicit ProbeChannel(const char* name, std::initializer_list<SlotDeclaration> slots = {},
                           const TarvGuid& typeId = kProbeTypeId, const TarvGuid& baseTypeId = kValueTypeId)
     {
         SetChannelName(name);
@@ -48,7 +48,7 @@ public:
 
         SetChildCreationCount(0);
         int slot = 0;
-        for (const SlotSpec& declared : slots) {
+        for (const SlotDeclaration& declared : slots) {
             SetChildCreateType(SlotRecord(declared, slot), slot);
             ++slot;
         }

@@ -2,8 +2,11 @@
 
 #ifdef _WIN32
 #include <winsock2.h>
+#include <iphlpapi.h>
 using Length = int;
 #else
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,55 +15,15 @@ using Length = socklen_t;
 #define closesocket close
 #endif
 
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
 #endif
 
 namespace native {
-namespace {
-
-sockaddr_in loopback(std::uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  return address;
-}
-
-}  // namespace
-
-Peer::Peer() {
-#ifdef _WIN32
-  // A start-up of the peer's own, apart from the ones the tests count.
-  WSADATA data;
-  if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) throw std::runtime_error("peer: WSAStartup");
-#endif
-  const SOCKET s = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address = loopback(0);
-  Length length = sizeof address;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::closesocket(s);
-    throw std::runtime_error("peer: no socket on 127.0.0.1");
-  }
-  socket_ = static_cast<std::uintptr_t>(s);
-  port_ = ntohs(address.sin_port);
-}
-
-Peer::~Peer() {
-  ::closesocket(static_cast<SOCKET>(socket_));
-#ifdef _WIN32
-  ::WSACleanup();
-#endif
-}
-
-bool Peer::send(std::uint16_t to_port, const void* data, int size) {
-  const sockaddr_in to = loopback(to_port);
-  return ::sendto(static_cast<SOCKET>(socket_), static_cast<const char*>(data), size, 0,
-                  reinterpret_cast<const sockaddr*>(&to), sizeof to) == size;
-}
 
 bool broadcast_on(std::uintptr_t socket) {
   int value = 0;
@@ -88,6 +51,37 @@ std::optional<bool> nonblocking(std::uintptr_t socket) {
   const int flags = ::fcntl(static_cast<SOCKET>(socket), F_GETFL);
   if (flags < 0) return std::nullopt;
   return (flags & O_NONBLOCK) != 0;
+#endif
+}
+
+std::optional<std::uint32_t> interface_broadcast() {
+#ifdef _WIN32
+  ULONG size = 16 * 1024;
+  std::vector<unsigned char> buffer(size);
+  auto* adapters = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data());
+  if (::GetAdaptersAddresses(AF_INET, 0, nullptr, adapters, &size) != NO_ERROR) return std::nullopt;
+  for (const auto* adapter = adapters; adapter != nullptr; adapter = adapter->Next) {
+    for (const auto* unicast = adapter->FirstUnicastAddress; unicast != nullptr; unicast = unicast->Next) {
+      sockaddr_in own;
+      std::memcpy(&own, unicast->Address.lpSockaddr, sizeof own);
+      const std::uint32_t address = ntohl(own.sin_addr.s_addr);
+      const unsigned prefix = unicast->OnLinkPrefixLength;
+      if ((address >> 24) == 127 || prefix == 0 || prefix >= 31) continue;
+      return htonl(address | (0xffffffffu >> prefix));
+    }
+  }
+  return std::nullopt;
+#else
+  ifaddrs* interfaces = nullptr;
+  if (::getifaddrs(&interfaces) != 0) return std::nullopt;
+  std::optional<std::uint32_t> found;
+  for (const ifaddrs* i = interfaces; i != nullptr && !found; i = i->ifa_next) {
+    if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
+    if ((i->ifa_flags & IFF_BROADCAST) == 0 || i->ifa_broadaddr == nullptr) continue;
+    found = reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr;
+  }
+  ::freeifaddrs(interfaces);
+  return found;
 #endif
 }
 

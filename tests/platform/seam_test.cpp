@@ -6,13 +6,14 @@
 #include <string>
 
 #include "native_udp.h"
+#include "udp_peer.h"
 #include "wsock_fixture.h"
 #include "wsock_seam.h"
 
 namespace wsock_test {
 namespace {
 
-using vantrel::test::TestPort;
+using vantrel::test::FreeUdpPort;
 using wsock::seam::Call;
 
 class WsockSeam : public Started {
@@ -34,7 +35,6 @@ struct Prepared {
 struct FailCase {
   const char* name;
   Call call;
-  int port_offset;
   int code;
   // Makes the call once on the prepared socket; gives its Winsock code, 0 on success.
   int (*make)(Prepared& p);
@@ -48,9 +48,10 @@ class WsockSeamFailure : public WsockSeam, public testing::WithParamInterface<Fa
 // follows still finds all it needs); then it works again.
 TEST_P(WsockSeamFailure, FailsOnceWithTheCodeAndMakesNoCall) {
   const FailCase& c = GetParam();
-  Prepared p{bound_socket(TestPort(c.port_offset)), TestPort(c.port_offset)};
-  native::Peer peer;
-  ASSERT_TRUE(peer.send(static_cast<std::uint16_t>(p.port), "ping", 4));
+  const int port = FreeUdpPort();
+  Prepared p{bound_socket(port), port};
+  vantrel::test::UdpPeer peer;
+  ASSERT_TRUE(peer.Send(static_cast<std::uint16_t>(p.port), "ping", 4));
   // The real WSACleanup below gives back one start-up of its own.
   WSADATA data;
   if (c.call == Call::WSACleanup) {
@@ -72,24 +73,24 @@ TEST_P(WsockSeamFailure, FailsOnceWithTheCodeAndMakesNoCall) {
 INSTANTIATE_TEST_SUITE_P(
     Wsock, WsockSeamFailure,
     testing::Values(
-        FailCase{"WSAStartup", Call::WSAStartup, 60, WSASYSCALLFAILURE,
+        FailCase{"WSAStartup", Call::WSAStartup, WSASYSCALLFAILURE,
                  [](Prepared&) {
                    WSADATA data;
                    return wsock::WSAStartup(MAKEWORD(2, 2), &data);
                  }},
-        FailCase{"WSACleanup", Call::WSACleanup, 61, WSAENETDOWN,
+        FailCase{"WSACleanup", Call::WSACleanup, WSAENETDOWN,
                  [](Prepared&) { return code_of(wsock::WSACleanup()); }},
-        FailCase{"socket", Call::socket, 62, WSAEMFILE,
+        FailCase{"socket", Call::socket, WSAEMFILE,
                  [](Prepared&) {
                    const SOCKET s = wsock::socket(AF_INET, SOCK_DGRAM, 0);
                    return s == INVALID_SOCKET ? wsock::WSAGetLastError() : 0;
                  }},
-        FailCase{"setsockopt", Call::setsockopt, 63, WSAENOPROTOOPT,
+        FailCase{"setsockopt", Call::setsockopt, WSAENOPROTOOPT,
                  [](Prepared& p) {
                    const char on = 1;
                    return code_of(wsock::setsockopt(p.s, SOL_SOCKET, SO_BROADCAST, &on, 1));
                  }},
-        FailCase{"bind", Call::bind, 64, WSAEADDRINUSE,
+        FailCase{"bind", Call::bind, WSAEADDRINUSE,
                  [](Prepared& p) {
                    // A bind that works on a fresh socket: the port after the prepared one.
                    const SOCKET s = wsock::socket(AF_INET, SOCK_DGRAM, 0);
@@ -97,25 +98,25 @@ INSTANTIATE_TEST_SUITE_P(
                    wsock::closesocket(s);
                    return code;
                  }},
-        FailCase{"ioctlsocket", Call::ioctlsocket, 66, WSAENOBUFS,
+        FailCase{"ioctlsocket", Call::ioctlsocket, WSAENOBUFS,
                  [](Prepared& p) {
                    u_long on = 1;
                    return code_of(wsock::ioctlsocket(p.s, FIONBIO, &on));
                  }},
-        FailCase{"recvfrom", Call::recvfrom, 67, WSAENETDOWN,
+        FailCase{"recvfrom", Call::recvfrom, WSAENETDOWN,
                  [](Prepared& p) {
                    char buffer[8];
                    const int result = receive(p.s, buffer, sizeof buffer);
                    return result == 4 ? 0 : code_of(result);
                  }},
-        FailCase{"closesocket", Call::closesocket, 68, WSAEINTR,
+        FailCase{"closesocket", Call::closesocket, WSAEINTR,
                  [](Prepared& p) { return code_of(wsock::closesocket(p.s)); }}),
     [](const testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WsockSeam, CountsEachCallOfASocketsLife) {
   WSADATA data;
   ASSERT_EQ(wsock::WSAStartup(MAKEWORD(2, 2), &data), 0);
-  const SOCKET s = bound_socket(TestPort(70));
+  const SOCKET s = bound_socket(FreeUdpPort());
   const char on = 1;
   ASSERT_EQ(wsock::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, 1), 0);
   char buffer[8];

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "native_udp.h"
+#include "udp_peer.h"
 #include "wsock_fixture.h"
 
 namespace wsock_test {
 namespace {
 
-using vantrel::test::TestPort;
+using vantrel::test::FreeUdpPort;
 
 // One layout and one set of numbers in every build: Windows' own header checks
 // these literals there.
@@ -183,10 +184,10 @@ TEST(WsockText, PortsTravelBigEndian) {
 using WsockSocket = Started;
 
 TEST_F(WsockSocket, ReceivesOneDatagramAndItsSender) {
-  const int port = TestPort(0);
+  const int port = FreeUdpPort();
   const SOCKET s = bound_socket(port);
-  native::Peer peer;
-  ASSERT_TRUE(peer.send(port, "hello", 5));
+  vantrel::test::UdpPeer peer;
+  ASSERT_TRUE(peer.Send(port, "hello", 5));
 
   char buffer[16];
   std::memset(buffer, 0x5a, sizeof buffer);
@@ -196,11 +197,11 @@ TEST_F(WsockSocket, ReceivesOneDatagramAndItsSender) {
   EXPECT_EQ(buffer[5], 0x5a);
   EXPECT_EQ(from.sin_family, AF_INET);
   EXPECT_STREQ(wsock::inet_ntoa(from.sin_addr), "127.0.0.1");
-  EXPECT_EQ(wsock::ntohs(from.sin_port), peer.port());
+  EXPECT_EQ(wsock::ntohs(from.sin_port), peer.Port());
 }
 
 TEST_F(WsockSocket, WouldBlockWhenNothingWaits) {
-  const SOCKET s = bound_socket(TestPort(1));
+  const SOCKET s = bound_socket(FreeUdpPort());
   char buffer[16];
   EXPECT_EQ(wsock::recvfrom(s, buffer, sizeof buffer, 0, nullptr, nullptr), SOCKET_ERROR);
   EXPECT_EQ(wsock::WSAGetLastError(), WSAEWOULDBLOCK);
@@ -208,7 +209,6 @@ TEST_F(WsockSocket, WouldBlockWhenNothingWaits) {
 
 struct SizeCase {
   const char* name;
-  int port_offset;
   int datagram;
   int buffer;
   int result;  // SOCKET_ERROR: WSAEMSGSIZE
@@ -222,13 +222,13 @@ class WsockDatagramSizes : public Started, public testing::WithParamInterface<Si
 // nothing is written past the buffer, and the next datagram comes next.
 TEST_P(WsockDatagramSizes, TakenWholeOrConsumedAsTooLong) {
   const SizeCase& c = GetParam();
-  const int port = TestPort(c.port_offset);
+  const int port = FreeUdpPort();
   const SOCKET s = bound_socket(port);
-  native::Peer peer;
+  vantrel::test::UdpPeer peer;
   std::string sent(static_cast<std::size_t>(c.datagram), '\0');
   for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>('a' + i % 26);
-  ASSERT_TRUE(peer.send(port, sent.data(), c.datagram));
-  ASSERT_TRUE(peer.send(port, "next", 4));
+  ASSERT_TRUE(peer.Send(port, sent.data(), c.datagram));
+  ASSERT_TRUE(peer.Send(port, "next", 4));
 
   constexpr int kGuard = 16;
   std::vector<char> buffer(static_cast<std::size_t>(c.buffer + kGuard), '#');
@@ -241,7 +241,7 @@ TEST_P(WsockDatagramSizes, TakenWholeOrConsumedAsTooLong) {
   EXPECT_EQ(std::string(buffer.data(), static_cast<std::size_t>(filled)),
             sent.substr(0, static_cast<std::size_t>(filled)));
   EXPECT_EQ(std::string(buffer.data() + c.buffer, kGuard), std::string(kGuard, '#'));
-  EXPECT_EQ(wsock::ntohs(from.sin_port), peer.port());
+  EXPECT_EQ(wsock::ntohs(from.sin_port), peer.Port());
 
   char next[8];
   ASSERT_EQ(receive(s, next, sizeof next), 4);
@@ -250,17 +250,17 @@ TEST_P(WsockDatagramSizes, TakenWholeOrConsumedAsTooLong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Wsock, WsockDatagramSizes,
-    testing::Values(SizeCase{"ExactFit", 2, 8, 8, 8},
-                    SizeCase{"OneByteOver", 3, 9, 8, SOCKET_ERROR},
-                    SizeCase{"Empty", 4, 0, 8, 0},
-                    SizeCase{"NoRoomAtAll", 5, 1, 0, SOCKET_ERROR},
-                    SizeCase{"FullReceiveBuffer", 6, 1518, 1518, 1518},
-                    SizeCase{"OneOverReceiveBuffer", 7, 1519, 1518, SOCKET_ERROR},
-                    SizeCase{"LargestDatagram", 8, 65507, 1518, SOCKET_ERROR}),
+    testing::Values(SizeCase{"ExactFit", 8, 8, 8},
+                    SizeCase{"OneByteOver", 9, 8, SOCKET_ERROR},
+                    SizeCase{"Empty", 0, 8, 0},
+                    SizeCase{"NoRoomAtAll", 1, 0, SOCKET_ERROR},
+                    SizeCase{"FullReceiveBuffer", 1518, 1518, 1518},
+                    SizeCase{"OneOverReceiveBuffer", 1519, 1518, SOCKET_ERROR},
+                    SizeCase{"LargestDatagram", 65507, 1518, SOCKET_ERROR}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WsockSocket, BlockingModeFollowsFionbio) {
-  const int port = TestPort(16);
+  const int port = FreeUdpPort();
   const SOCKET s = wsock::socket(AF_INET, SOCK_DGRAM, 0);
   ASSERT_EQ(bind_to(s, loopback(port)), 0);
   // A socket left blocking by a fault times out (WSAETIMEDOUT) instead of hanging.
@@ -279,15 +279,15 @@ TEST_F(WsockSocket, BlockingModeFollowsFionbio) {
   if (auto nonblocking = native::nonblocking(s)) {
     EXPECT_FALSE(*nonblocking);
   }
-  native::Peer peer;
-  ASSERT_TRUE(peer.send(port, "wait", 4));
+  vantrel::test::UdpPeer peer;
+  ASSERT_TRUE(peer.Send(port, "wait", 4));
   EXPECT_EQ(wsock::recvfrom(s, buffer, sizeof buffer, 0, nullptr, nullptr), 4);
 }
 
 // --- binding --------------------------------------------------------------
 
 TEST_F(WsockSocket, SecondBindOfAPortFindsItInUse) {
-  const int port = TestPort(9);
+  const int port = FreeUdpPort();
   bound_socket(port);
   const SOCKET second = wsock::socket(AF_INET, SOCK_DGRAM, 0);
   EXPECT_EQ(code_of(bind_to(second, loopback(port))), WSAEADDRINUSE);
@@ -295,11 +295,11 @@ TEST_F(WsockSocket, SecondBindOfAPortFindsItInUse) {
 
 struct BindCase {
   const char* name;
-  int port_offset;
   // Makes the bind under test on a fresh socket; returns its result.
   int (*attempt)(SOCKET s, int port);
   int code;
   bool bindable_after;  // the refused bind took nothing: a good one still works
+  bool needs_broadcast_interface = false;  // skipped on a machine without one
 };
 
 void PrintTo(const BindCase& c, std::ostream* out) { *out << c.name; }
@@ -308,7 +308,10 @@ class WsockBindRefusals : public Started, public testing::WithParamInterface<Bin
 
 TEST_P(WsockBindRefusals, FailWithWinsocksCode) {
   const BindCase& c = GetParam();
-  const int port = TestPort(c.port_offset);
+  if (c.needs_broadcast_interface && !native::interface_broadcast()) {
+    GTEST_SKIP() << "no interface with a broadcast address";
+  }
+  const int port = FreeUdpPort();
   const SOCKET s = wsock::socket(AF_INET, SOCK_DGRAM, 0);
   ASSERT_NE(s, INVALID_SOCKET);
   EXPECT_EQ(code_of(c.attempt(s, port)), c.code);
@@ -326,28 +329,40 @@ sockaddr_in at(std::uint32_t address, int port) {
 INSTANTIATE_TEST_SUITE_P(
     Wsock, WsockBindRefusals,
     testing::Values(
-        BindCase{"NoAddress", 10, [](SOCKET s, int port) { return bind_to(s, at(INADDR_NONE, port)); },
+        BindCase{"NoAddress", [](SOCKET s, int port) { return bind_to(s, at(INADDR_NONE, port)); },
                  WSAEADDRNOTAVAIL, true},
-        BindCase{"Letters", 11,
+        BindCase{"Letters",
                  [](SOCKET s, int port) { return bind_to(s, at(wsock::inet_addr("localhost"), port)); },
                  WSAEADDRNOTAVAIL, true},
-        BindCase{"AnotherMachine", 12,
+        BindCase{"AnotherMachine",
                  [](SOCKET s, int port) { return bind_to(s, at(wsock::inet_addr("192.0.2.1"), port)); },
                  WSAEADDRNOTAVAIL, true},
-        BindCase{"ShortAddress", 13,
+        BindCase{"Multicast",
+                 [](SOCKET s, int port) { return bind_to(s, at(wsock::inet_addr("224.0.0.1"), port)); },
+                 WSAEADDRNOTAVAIL, true},
+        BindCase{"LastMulticast",
+                 [](SOCKET s, int port) { return bind_to(s, at(wsock::inet_addr("239.255.255.255"), port)); },
+                 WSAEADDRNOTAVAIL, true},
+        BindCase{"LoopbackBroadcast",
+                 [](SOCKET s, int port) { return bind_to(s, at(wsock::inet_addr("127.255.255.255"), port)); },
+                 WSAEADDRNOTAVAIL, true},
+        BindCase{"InterfaceBroadcast",
+                 [](SOCKET s, int port) { return bind_to(s, at(*native::interface_broadcast(), port)); },
+                 WSAEADDRNOTAVAIL, true, true},
+        BindCase{"ShortAddress",
                  [](SOCKET s, int port) {
                    const sockaddr_in name = loopback(port);
                    return wsock::bind(s, reinterpret_cast<const sockaddr*>(&name), 8);
                  },
                  WSAEFAULT, true},
-        BindCase{"OtherFamily", 14,
+        BindCase{"OtherFamily",
                  [](SOCKET s, int port) {
                    sockaddr_in name = loopback(port);
                    name.sin_family = 23;
                    return bind_to(s, name);
                  },
                  WSAEFAULT, true},
-        BindCase{"AlreadyBound", 15,
+        BindCase{"AlreadyBound",
                  [](SOCKET s, int port) {
                    bind_to(s, loopback(port));
                    return bind_to(s, loopback(port));
@@ -439,7 +454,7 @@ TEST_F(WsockSocket, RefusesArgumentsWithWinsocksCodes) {
 TEST_F(WsockSocket, ClosedOrInvalidSocketIsNoSocket) {
   const ArgumentCase cases[] = {
       {"closesocket", [](SOCKET s) { return wsock::closesocket(s); }, WSAENOTSOCK},
-      {"bind", [](SOCKET s) { return bind_to(s, loopback(TestPort(17))); }, WSAENOTSOCK},
+      {"bind", [](SOCKET s) { return bind_to(s, loopback(FreeUdpPort())); }, WSAENOTSOCK},
       {"setsockopt",
        [](SOCKET s) {
          const char on = 1;
@@ -474,7 +489,7 @@ TEST_F(WsockSocket, ClosedOrInvalidSocketIsNoSocket) {
 // failing call and the read a thread makes nothing but atomic loads: on Windows
 // any system call may overwrite the thread's last error.
 TEST_F(WsockSocket, LastErrorIsPerThread) {
-  const SOCKET s = bound_socket(TestPort(18));
+  const SOCKET s = bound_socket(FreeUdpPort());
   std::atomic<bool> main_failed{false};
   std::atomic<bool> other_failed{false};
   constexpr long kSpins = 2'000'000'000;

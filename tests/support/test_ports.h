@@ -1,16 +1,16 @@
-// UDP ports for tests. Each build has its own range (VANTREL_PORT_BASE) and
-// each suite its own offsets within it, since ctest runs cases in parallel:
-//   platform 0-99, host 100-199, wirecatch 200-499, tagsifter 500-599,
-//   sheafsifter 600-699, app 700-999.
-// Cases that need the default port 5000 take the ctest resource lock "port5000".
+// UDP ports for tests. A test asks the system for a free one and hands it to
+// the receiver or peer under test: no fixed range, which another program on
+// the machine may hold. Only the cases of the default port 5000 (and 4464,
+// which 70000 comes to) bind fixed ports; they share the ctest resource lock
+// "port5000" and say so when another program holds one of them.
 #pragma once
-
-#ifndef VANTREL_PORT_BASE
-#error "VANTREL_PORT_BASE must be defined by the build"
-#endif
 
 namespace vantrel::test {
 
-constexpr int TestPort(int offset) { return VANTREL_PORT_BASE + offset; }
+// A UDP port that no socket of this machine holds now: the system's pick for
+// a socket bound to port 0 on every interface, read back and closed. Not
+// handed out twice in one process. Fails the test and gives 0 when there is
+// none.
+int FreeUdpPort();
 
 }  // namespace vantrel::test

@@ -32,6 +32,20 @@ TEST(TagsifterDecode, ArgumentChannelsBeyondTheMessageKeepTheirValues)
     EXPECT_EQ(TagsifterRig::TextOf(rig.typeTags), ",is");
 }
 
+// An f argument keeps every bit, signalling NaNs included (which an x87
+// register would quiet): read from what the Value channels store.
+TEST(TagsifterDecode, FloatArgumentsKeepTheBitsOfSignallingNaNs)
+{
+    TagsifterRig rig;
+    // 0      4      8           12          16
+    // /a\0\0 ,fff\0\0\0\0 7F 80 00 01 FF 80 00 01 7F BF FF FF
+    ASSERT_EQ(rig.Decode(Wire("/a\0\0" ",fff" "\0\0\0\0" "\x7F\x80\x00\x01" "\xFF\x80\x00\x01" "\x7F\xBF\xFF\xFF")),
+              3.0f);
+    EXPECT_EQ(StoredBits(*rig.values[0]), 0x7F800001u);
+    EXPECT_EQ(StoredBits(*rig.values[1]), 0xFF800001u);
+    EXPECT_EQ(StoredBits(*rig.values[2]), 0x7FBFFFFFu);
+}
+
 TEST(TagsifterDecode, UnlinkedAddressAndTypeTagSlotsAreSkippedSilently)
 {
     TagsifterRig::Links links;

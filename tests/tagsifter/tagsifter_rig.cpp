@@ -1,40 +1,12 @@
 #include "tagsifter_rig.h"
 
+#include "linked_channel.h"
 #include "module_loader.h"
 #include "tagsifter/tagsifter_contract.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace vantrel::test {
-
-std::uint32_t Bits(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float FromBits(std::uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-namespace {
-
-Tarv_Channel* MakeLinked(vantrel::Tree& tree, const std::string& id, const char* kind, int slot)
-{
-    std::string error;
-    Tarv_Channel* channel = tree.Make(id, kind, &error);
-    EXPECT_NE(channel, nullptr) << error;
-    EXPECT_TRUE(tree.Link("decoder", slot, id, &error)) << error;
-    return channel;
-}
-
-}  // namespace
 
 TagsifterRig::TagsifterRig() : TagsifterRig(Links{}) {}
 
@@ -47,17 +19,15 @@ TagsifterRig::TagsifterRig(const Links& links) : tree(DefaultPluginDir())
         return;
     }
     using namespace tagsifter;
-    if (links.buffer) buffer = static_cast<Tarv_BufferChannel*>(MakeLinked(tree, "in", "Buffer", kMessageSlot));
+    if (links.buffer) buffer = MakeLinkedAs<Tarv_BufferChannel>(tree, "decoder", kMessageSlot, "in", "Buffer");
     if (links.address)
-        address = static_cast<Tarv_TextChannel*>(MakeLinked(tree, "address", "Text", kAddressSlot));
+        address = MakeLinkedAs<Tarv_TextChannel>(tree, "decoder", kAddressSlot, "address", "Text");
     for (int i = 0; i < links.texts; ++i)
-        texts.push_back(static_cast<Tarv_TextChannel*>(
-            MakeLinked(tree, "text" + std::to_string(i), "Text", kTextArgumentsSlot)));
+        texts.push_back(MakeLinkedAs<Tarv_TextChannel>(tree, "decoder", kTextArgumentsSlot, "text" + std::to_string(i), "Text"));
     for (int i = 0; i < links.values; ++i)
-        values.push_back(static_cast<Quen_FloatChannel*>(
-            MakeLinked(tree, "value" + std::to_string(i), "Value", kValueArgumentsSlot)));
+        values.push_back(MakeLinkedAs<Quen_FloatChannel>(tree, "decoder", kValueArgumentsSlot, "value" + std::to_string(i), "Value"));
     if (links.typeTags)
-        typeTags = static_cast<Tarv_TextChannel*>(MakeLinked(tree, "tags", "Text", kTypeTagsSlot));
+        typeTags = MakeLinkedAs<Tarv_TextChannel>(tree, "decoder", kTypeTagsSlot, "tags", "Text");
 }
 
 float TagsifterRig::Decode(const std::string& bytes)

@@ -3,25 +3,16 @@
 // and Value argument lists at 2 and 3, a Text for the type tags at 4.
 #pragma once
 
+#include "float_bits.h"
 #include "host_channel.h"
 #include "tree.h"
+#include "wire_literal.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vantrel::test {
-
-// The bytes of a wire literal, embedded zeros included (without the
-// literal's own terminator).
-template <std::size_t N>
-std::string Wire(const char (&literal)[N])
-{
-    return std::string(literal, N - 1);
-}
-
-std::uint32_t Bits(float value);
-float FromBits(std::uint32_t bits);
 
 class TagsifterRig {
 public:

@@ -3,10 +3,11 @@
 // to the largest content they are given. Native GCC build only.
 #include "alloc_counter.h"
 #include "datagrams.h"
+#include "float_bits.h"
 #include "debug_sink.h"
 #include "module_loader.h"
 #include "test_ports.h"
-#include "udp_sender.h"
+#include "udp_peer.h"
 #include "wirecatch_rig.h"
 
 #include "cycle_clock.h"
@@ -33,9 +34,9 @@ struct Evaluation {
 
 TEST(WirecatchAllocations, EvaluationAfterTheSetUpAllocatesNothing)
 {
-    const int port = TestPort(270);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
-    UdpSender sender;
+    UdpPeer sender;
     int lines = 0;
     SetDebugSink(CountLine, &lines);
     ASSERT_EQ(rig.Evaluate(), 0.0f);

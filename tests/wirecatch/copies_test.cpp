@@ -1,10 +1,11 @@
 // Copies and assignment of a ready Wirecatch, on the test build's class
 // itself: the socket and its start-up stay with the instance that made them.
 #include "datagrams.h"
+#include "float_bits.h"
 #include "log_capture.h"
 #include "seam_controls.h"
 #include "test_ports.h"
-#include "udp_sender.h"
+#include "udp_peer.h"
 #include "wirecatch.h"
 #include "wirecatch_rig.h"
 
@@ -64,12 +65,12 @@ protected:
     }
 
     SeamControls seam;
-    UdpSender sender;
+    UdpPeer sender;
 };
 
 TEST_F(WirecatchCopies, CopyOpensItsOwnSocketAndFindsTheOriginalsPortTaken)
 {
-    const int port = TestPort(330);
+    const int port = FreeUdpPort();
     std::optional<WirecatchRig> rig;
     rig.emplace(ExeDir(), WirecatchRig::Inputs{.port = static_cast<float>(port)});
     ASSERT_EQ(rig->Evaluate(), 0.0f);
@@ -95,10 +96,10 @@ TEST_F(WirecatchCopies, CopyOpensItsOwnSocketAndFindsTheOriginalsPortTaken)
 // nothing, and so closes and gives back nothing: the socket it came from stays.
 TEST_F(WirecatchCopies, CopyAndAssignedTargetDestroyedUnevaluatedLeaveTheSourcesSocketOpen)
 {
-    const int port = TestPort(335);
+    const int port = FreeUdpPort();
     WirecatchRig rig(ExeDir(), {.port = static_cast<float>(port)});
     ASSERT_EQ(rig.Evaluate(), 0.0f);
-    WirecatchRig target(ExeDir(), {.port = static_cast<float>(TestPort(336))});
+    WirecatchRig target(ExeDir(), {.port = static_cast<float>(FreeUdpPort())});
     ASSERT_EQ(target.Evaluate(), 0.0f);
     {
         LogCapture log;  // keeps the destructor lines off the console
@@ -115,7 +116,7 @@ TEST_F(WirecatchCopies, CopyAndAssignedTargetDestroyedUnevaluatedLeaveTheSources
 
 TEST_F(WirecatchCopies, CopyOutlivingItsOriginalBindsThePortItself)
 {
-    const int port = TestPort(331);
+    const int port = FreeUdpPort();
     std::optional<WirecatchRig> rig;
     rig.emplace(ExeDir(), WirecatchRig::Inputs{.port = static_cast<float>(port)});
     ASSERT_EQ(rig->Evaluate(), 0.0f);
@@ -152,7 +153,7 @@ TEST_F(WirecatchCopies, CopyHandsOutTheFixedLengthModesAsItsSourceDoes)
         {"mode 1, one float", wirecatch::kValueMode, LittleEndianFloats({2.5f}), wirecatch::kValueSlot, "Value"},
         {"mode 3, sixteen floats", wirecatch::kMatrixMode, sixteen, wirecatch::kMatrixSlot, "Matrix"},
     };
-    const int port = TestPort(337);
+    const int port = FreeUdpPort();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         LogCapture log;  // keeps the set-up and destructor lines off the console
@@ -186,8 +187,8 @@ TEST_F(WirecatchCopies, CopyHandsOutTheFixedLengthModesAsItsSourceDoes)
 
 TEST_F(WirecatchCopies, AssignmentReleasesTheTargetsSocketFirstAndStartsAsNew)
 {
-    const int targetPort = TestPort(332);
-    const int sourcePort = TestPort(333);
+    const int targetPort = FreeUdpPort();
+    const int sourcePort = FreeUdpPort();
     std::optional<WirecatchRig> target;
     target.emplace(ExeDir(), WirecatchRig::Inputs{.port = static_cast<float>(targetPort)});
     WirecatchRig source(ExeDir(), {.port = static_cast<float>(sourcePort)});
@@ -220,7 +221,7 @@ TEST_F(WirecatchCopies, AssignmentReleasesTheTargetsSocketFirstAndStartsAsNew)
 
 TEST_F(WirecatchCopies, SelfAssignmentKeepsTheSocketAndItsQueuedDatagrams)
 {
-    const int port = TestPort(334);
+    const int port = FreeUdpPort();
     WirecatchRig rig(ExeDir(), {.port = static_cast<float>(port)});
     ASSERT_EQ(rig.Evaluate(), 0.0f);
     ASSERT_TRUE(sender.Send(port, "one"));

@@ -1,25 +1,11 @@
 #include "datagrams.h"
 
-#include <cstdint>
-#include <cstring>
-
 namespace vantrel::test {
 
 std::string Bytes(std::initializer_list<int> bytes)
 {
     std::string out;
     for (int b : bytes) out.push_back(static_cast<char>(b));
-    return out;
-}
-
-std::string LittleEndianFloats(std::initializer_list<float> values)
-{
-    std::string out;
-    for (float v : values) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((bits >> shift) & 0xffu));
-    }
     return out;
 }
 

@@ -9,8 +9,6 @@ namespace vantrel::test {
 
 // The bytes given, each 0 to 255.
 std::string Bytes(std::initializer_list<int> bytes);
-// Single-precision floats in little-endian byte order, one after the other.
-std::string LittleEndianFloats(std::initializer_list<float> values);
 // `n` bytes that run through every value from 0 to 255 in turn.
 std::string ByteRun(std::size_t n);
 // Two uppercase hexadecimal digits per byte.

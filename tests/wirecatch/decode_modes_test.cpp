@@ -1,16 +1,19 @@
 // Each decode mode on real datagrams from 127.0.0.1, as one table: what
 // reaches which output, the result, and the lines written.
 #include "datagrams.h"
+#include "float_bits.h"
 #include "log_capture.h"
 #include "module_loader.h"
 #include "test_ports.h"
-#include "udp_sender.h"
+#include "udp_peer.h"
 #include "wirecatch_rig.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -123,11 +126,11 @@ std::vector<DecodeCase> Cases()
 
 TEST(WirecatchDecodeModes, EachModeHandsOutWhatItAccepts)
 {
-    const int port = TestPort(200);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_NE(rig.receiver, nullptr);
     ASSERT_EQ(rig.Evaluate(), 0.0f);  // the set-up
-    UdpSender sender;
+    UdpPeer sender;
     LogCapture log;
 
     for (const DecodeCase& row : Cases()) {
@@ -151,6 +154,39 @@ TEST(WirecatchDecodeModes, EachModeHandsOutWhatItAccepts)
         EXPECT_EQ(WirecatchRig::TextOf(rig.senderIp), "127.0.0.1");
         EXPECT_EQ(rig.senderPort->GetFloat(), static_cast<float>(sender.Port()));
         EXPECT_EQ(log.Texts(), row.lines);
+    }
+}
+
+// Modes 1 to 3 hand out the datagram's floats bit for bit, signalling NaNs
+// included, which an x87 register would quiet (7F800001 to 7FC00001). The
+// bits are read from what the output channels store.
+TEST(WirecatchDecodeModes, FloatModesKeepTheBitsOfSignallingNaNs)
+{
+    const std::uint32_t patterns[] = {0x7F800001u, 0xFF800001u, 0x7FBFFFFFu, 0xFFBFFFFFu};
+    const int port = FreeUdpPort();
+    WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
+    ASSERT_NE(rig.receiver, nullptr);
+    ASSERT_EQ(rig.Evaluate(), 0.0f);
+    UdpPeer sender;
+
+    for (float mode : {1.0f, 2.0f, 3.0f}) {
+        SCOPED_TRACE(mode);
+        const std::size_t count = mode == 1.0f ? 1 : mode == 2.0f ? 3 : 16;
+        std::vector<std::uint32_t> sent(count);
+        std::string datagram;
+        for (std::size_t i = 0; i < count; ++i) {
+            sent[i] = patterns[i % std::size(patterns)];
+            datagram += LittleEndianWords({sent[i]});
+        }
+        rig.SetMode(mode);
+        ASSERT_TRUE(sender.Send(port, datagram));
+        ASSERT_EQ(rig.ReceiveNext(), static_cast<float>(datagram.size()));
+
+        std::vector<std::uint32_t> stored(count);
+        if (mode == 1.0f) stored[0] = StoredBits(*rig.value);
+        if (mode == 2.0f) std::memcpy(stored.data(), rig.vector->GetVector(), 3 * sizeof(float));
+        if (mode == 3.0f) std::memcpy(stored.data(), rig.matrix->GetMatrix(), 16 * sizeof(float));
+        EXPECT_EQ(stored, sent);
     }
 }
 

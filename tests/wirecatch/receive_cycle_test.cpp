@@ -5,7 +5,7 @@
 #include "log_capture.h"
 #include "module_loader.h"
 #include "test_ports.h"
-#include "udp_sender.h"
+#include "udp_peer.h"
 #include "wirecatch_rig.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 #include <vector>
 
 #if defined(__linux__)
-#include <filesystem>
+#include "open_descriptors.h"
 #endif
 
 namespace vantrel::test {
@@ -34,7 +34,7 @@ Lines SetUpLines(const std::string& ip, int port)
 
 TEST(WirecatchReceive, WithoutSenderEveryEvaluationGivesZeroAndWritesNothing)
 {
-    const int port = TestPort(210);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_NE(rig.receiver, nullptr);
     LogCapture log;
@@ -50,10 +50,10 @@ TEST(WirecatchReceive, WithoutSenderEveryEvaluationGivesZeroAndWritesNothing)
 
 TEST(WirecatchReceive, DatagramsSentBetweenTwoCyclesComeOutOnePerEvaluationInOrder)
 {
-    const int port = TestPort(211);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_EQ(rig.Evaluate(), 0.0f);
-    UdpSender sender;
+    UdpPeer sender;
     ASSERT_TRUE(sender.Send(port, "one"));
     ASSERT_TRUE(sender.Send(port, "three"));
     ASSERT_TRUE(sender.Send(port, "fifteen"));
@@ -69,10 +69,10 @@ TEST(WirecatchReceive, DatagramsSentBetweenTwoCyclesComeOutOnePerEvaluationInOrd
 
 TEST(WirecatchReceive, SecondEvaluationInOneCycleReturnsTheFirstResultAndDoesNotReceive)
 {
-    const int port = TestPort(212);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_EQ(rig.Evaluate(), 0.0f);
-    UdpSender sender;
+    UdpPeer sender;
     ASSERT_TRUE(sender.Send(port, "first"));
     ASSERT_EQ(rig.ReceiveNext(), 5.0f);
     ASSERT_TRUE(sender.Send(port, "second!"));
@@ -85,10 +85,10 @@ TEST(WirecatchReceive, SecondEvaluationInOneCycleReturnsTheFirstResultAndDoesNot
 
 TEST(WirecatchReceive, OversizedDatagramFailsThatEvaluationOnlyAndTheNextOneArrives)
 {
-    const int port = TestPort(213);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_EQ(rig.Evaluate(), 0.0f);
-    UdpSender sender;
+    UdpPeer sender;
     LogCapture log;
     for (std::size_t size : {std::size_t{1519}, std::size_t{2000}, std::size_t{8000}}) {
         SCOPED_TRACE(size);
@@ -112,21 +112,13 @@ TEST(WirecatchReceive, OversizedDatagramFailsThatEvaluationOnlyAndTheNextOneArri
 
 TEST(WirecatchReceive, LettersAsTheAddressFailWithAddressNotAvailable)
 {
-    const int port = TestPort(214);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.ip = "localhost", .port = static_cast<float>(port)});
     LogCapture log;
     EXPECT_EQ(rig.Evaluate(), -10049.0f);
     EXPECT_EQ(log.Texts(), (Lines{"message IP = localhost", "message Wirecatch: Port = " + std::to_string(port),
                                   "message set SO_BROADCAST OK", "message Wirecatch: bind failed: -10049"}));
-    log.Clear();
-    EXPECT_EQ(rig.Evaluate(), -10049.0f);
-    EXPECT_EQ(log.Texts(), Lines{"message Wirecatch: socket failed -10049"});
-    log.Clear();
-    UdpSender sender;
-    ASSERT_TRUE(sender.Send(port, "nobody listens"));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.Evaluate(), -10049.0f);
-    EXPECT_EQ(log.Texts(), Lines{});
-    EXPECT_EQ(WirecatchRig::TextOf(rig.text), WirecatchRig::kUntouchedText);
+    ExpectStaysFailed(rig, port, -10049.0f);
 }
 
 // Port values that convert to 0 bind a port the system picks; the fixed
@@ -134,7 +126,7 @@ TEST(WirecatchReceive, LettersAsTheAddressFailWithAddressNotAvailable)
 TEST(WirecatchReceive, PortValuesAreTruncatedToSixteenBits)
 {
     const float inf = std::numeric_limits<float>::infinity();
-    const int inRange = TestPort(215);
+    const int inRange = FreeUdpPort();
     struct PortCase {
         float value;
         int port;
@@ -157,7 +149,7 @@ TEST(WirecatchReceive, PortValuesAreTruncatedToSixteenBits)
         EXPECT_EQ(rig.Evaluate(), 0.0f);
         EXPECT_EQ(log.Texts(), SetUpLines("127.0.0.1", row.port));
         if (row.port != 0) {
-            UdpSender sender;
+            UdpPeer sender;
             ASSERT_TRUE(sender.Send(row.port, "bound"));
             EXPECT_EQ(rig.ReceiveNext(), 5.0f);
         }
@@ -166,13 +158,13 @@ TEST(WirecatchReceive, PortValuesAreTruncatedToSixteenBits)
 
 TEST(WirecatchReceive, PortChangedAfterTheFirstEvaluationChangesNothing)
 {
-    const int port = TestPort(216);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_EQ(rig.Evaluate(), 0.0f);
-    static_cast<Quen_FloatChannel*>(rig.tree.Find("port"))->SetFloat(static_cast<float>(TestPort(217)));
+    static_cast<Quen_FloatChannel*>(rig.tree.Find("port"))->SetFloat(static_cast<float>(FreeUdpPort()));
     static_cast<Tarv_TextChannel*>(rig.tree.Find("ip"))->SetText("localhost");
     LogCapture log;
-    UdpSender sender;
+    UdpPeer sender;
     ASSERT_TRUE(sender.Send(port, "still here"));
     EXPECT_EQ(rig.ReceiveNext(), 10.0f);
     EXPECT_EQ(log.Texts(), Lines{});
@@ -182,10 +174,10 @@ TEST(WirecatchReceive, PortChangedAfterTheFirstEvaluationChangesNothing)
 // receiver keeps receiving.
 TEST(WirecatchReceive, RandomDatagramsOfAnyLengthInEveryMode)
 {
-    const int port = TestPort(218);
+    const int port = FreeUdpPort();
     WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
     ASSERT_EQ(rig.Evaluate(), 0.0f);
-    UdpSender sender;
+    UdpPeer sender;
     LogCapture log;  // keeps the hexdump lines off the console
     std::mt19937 random(20261222u);
     std::uniform_int_distribution<int> length(0, 2000);
@@ -221,27 +213,17 @@ TEST(WirecatchReceive, RandomDatagramsOfAnyLengthInEveryMode)
 }
 
 #if defined(__linux__)
-int OpenDescriptors()
-{
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        (void)entry;
-        ++count;
-    }
-    return count;
-}
-
 TEST(WirecatchReceive, ManyInstancesMadeEvaluatedAndDestroyedLeaveNoDescriptorOpen)
 {
-    const int port = TestPort(219);
-    UdpSender sender;
+    const int port = FreeUdpPort();
+    UdpPeer sender;
     LogCapture log;  // keeps the instances' lines off the console
     {
         // Load the module once, so that its own descriptors are counted in both.
         WirecatchRig warmUp(DefaultPluginDir(), {.port = static_cast<float>(port)});
         warmUp.Evaluate();
     }
-    const int before = OpenDescriptors();
+    const std::size_t before = OpenDescriptors();
     for (int i = 0; i < 40; ++i) {
         WirecatchRig ready(DefaultPluginDir(), {.port = static_cast<float>(port)});
         ASSERT_EQ(ready.Evaluate(), 0.0f);

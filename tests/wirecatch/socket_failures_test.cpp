@@ -5,7 +5,7 @@
 #include "log_capture.h"
 #include "seam_controls.h"
 #include "test_ports.h"
-#include "udp_sender.h"
+#include "udp_peer.h"
 #include "wirecatch_rig.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ protected:
 TEST_F(WirecatchSeam, InstanceNeverEvaluatedMakesNoSocketCall)
 {
     std::optional<WirecatchRig> rig;
-    rig.emplace(ExeDir(), At(TestPort(300)));
+    rig.emplace(ExeDir(), At(FreeUdpPort()));
     ExpectRelease(rig, 0, 0);
     for (int call = 0; call <= static_cast<int>(Call::Sleep); ++call)
         EXPECT_EQ(seam.Calls(static_cast<Call>(call)), 0) << "call " << call;
@@ -61,7 +61,7 @@ TEST_F(WirecatchSeam, InstanceNeverEvaluatedMakesNoSocketCall)
 TEST_F(WirecatchSeam, ReadyInstanceClosesItsSocketAndCleansUpOnceAtDestruction)
 {
     std::optional<WirecatchRig> rig;
-    rig.emplace(ExeDir(), At(TestPort(301)));
+    rig.emplace(ExeDir(), At(FreeUdpPort()));
     ASSERT_EQ(rig->Evaluate(), 0.0f);
     EXPECT_EQ(seam.Calls(Call::WSAStartup), 1);
     EXPECT_EQ(seam.Calls(Call::socket), 1);
@@ -93,12 +93,12 @@ TEST_F(WirecatchSeam, SetUpFailuresEndFailedAndGiveBackWhatTheyTook)
         {"ioctlsocket", Call::ioctlsocket, 10022,
          {"message set SO_BROADCAST OK", "message Wirecatch: ioctrlsocket failed: -10022"}, -10022, 0, 1, 1},
     };
-    int port = TestPort(310);
     for (const SetUpFailure& row : cases) {
         SCOPED_TRACE(row.name);
         seam.Reset();
         std::optional<WirecatchRig> rig;
-        rig.emplace(ExeDir(), At(++port));
+        const int port = FreeUdpPort();
+        rig.emplace(ExeDir(), At(port));
         seam.FailNext(row.call, row.code);
         LogCapture log;
         EXPECT_EQ(rig->Evaluate(), row.result);
@@ -109,16 +109,8 @@ TEST_F(WirecatchSeam, SetUpFailuresEndFailedAndGiveBackWhatTheyTook)
         EXPECT_EQ(seam.Calls(Call::closesocket), row.closes);
         EXPECT_EQ(seam.Calls(Call::WSACleanup), row.cleanUps);
 
-        log.Clear();
-        EXPECT_EQ(rig->Evaluate(), row.result);
-        EXPECT_EQ(log.Texts(), Lines{"message Wirecatch: socket failed " + std::to_string(int(row.result))});
-        log.Clear();
-        UdpSender sender;
-        ASSERT_TRUE(sender.Send(port, "unheard"));
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(rig->Evaluate(), row.result);
-        EXPECT_EQ(log.Texts(), Lines{});
+        ExpectStaysFailed(*rig, port, row.result);
         EXPECT_EQ(seam.Calls(Call::recvfrom), 0);
-        EXPECT_EQ(WirecatchRig::TextOf(rig->text), WirecatchRig::kUntouchedText);
         ExpectRelease(rig, 0, 0);
         ExpectAllGivenBack(row.call == Call::WSAStartup, row.call == Call::socket);
     }
@@ -126,7 +118,7 @@ TEST_F(WirecatchSeam, SetUpFailuresEndFailedAndGiveBackWhatTheyTook)
 
 TEST_F(WirecatchSeam, BroadcastOptionRefusedStillSetsUp)
 {
-    const int port = TestPort(320);
+    const int port = FreeUdpPort();
     std::optional<WirecatchRig> rig;
     rig.emplace(ExeDir(), At(port));
     seam.FailNext(Call::setsockopt, 10042);
@@ -134,7 +126,7 @@ TEST_F(WirecatchSeam, BroadcastOptionRefusedStillSetsUp)
     EXPECT_EQ(rig->Evaluate(), 0.0f);
     EXPECT_EQ(log.Texts(), (Lines{"message IP = 127.0.0.1", Port(port), "message set SO_BROADCAST failed",
                                   "message Wirecatch: socketsetup OK."}));
-    UdpSender sender;
+    UdpPeer sender;
     ASSERT_TRUE(sender.Send(port, "heard"));
     EXPECT_EQ(rig->ReceiveNext(), 5.0f);
     ExpectRelease(rig, 1, 1);
@@ -142,11 +134,11 @@ TEST_F(WirecatchSeam, BroadcastOptionRefusedStillSetsUp)
 
 TEST_F(WirecatchSeam, ReceiveErrorClosesTheSocketAndKeepsTheStartUpUntilDestruction)
 {
-    const int port = TestPort(321);
+    const int port = FreeUdpPort();
     std::optional<WirecatchRig> rig;
     rig.emplace(ExeDir(), At(port));
     ASSERT_EQ(rig->Evaluate(), 0.0f);
-    UdpSender sender;
+    UdpPeer sender;
     ASSERT_TRUE(sender.Send(port, "queued"));
     seam.FailNext(Call::recvfrom, 10050);
     LogCapture log;
@@ -154,15 +146,9 @@ TEST_F(WirecatchSeam, ReceiveErrorClosesTheSocketAndKeepsTheStartUpUntilDestruct
     EXPECT_EQ(log.Texts(), Lines{"message Wirecatch: recvfrom failed: -10050"});
     EXPECT_EQ(seam.Calls(Call::closesocket), 1);
     EXPECT_EQ(seam.Calls(Call::WSACleanup), 0);
-    log.Clear();
-    EXPECT_EQ(rig->Evaluate(), -10050.0f);
-    EXPECT_EQ(log.Texts(), Lines{"message Wirecatch: socket failed -10050"});
-    log.Clear();
     const int received = seam.Calls(Call::recvfrom);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(rig->Evaluate(), -10050.0f);
-    EXPECT_EQ(log.Texts(), Lines{});
+    ExpectStaysFailed(*rig, port, -10050.0f);
     EXPECT_EQ(seam.Calls(Call::recvfrom), received);
-    EXPECT_EQ(WirecatchRig::TextOf(rig->text), WirecatchRig::kUntouchedText);
     ExpectRelease(rig, 0, 1);
     ExpectAllGivenBack();
 }
@@ -181,11 +167,11 @@ TEST_F(WirecatchSeam, ReceiveErrorsThatKeepTheSocket)
         {10054, 0.0f, {}},
         {10040, -10040.0f, {"message Wirecatch: recvfrom failed: -10040"}},
     };
-    const int port = TestPort(322);
+    const int port = FreeUdpPort();
     std::optional<WirecatchRig> rig;
     rig.emplace(ExeDir(), At(port));
     ASSERT_EQ(rig->Evaluate(), 0.0f);
-    UdpSender sender;
+    UdpPeer sender;
     for (const KeptCase& row : cases) {
         SCOPED_TRACE(row.code);
         ASSERT_TRUE(sender.Send(port, "next"));
@@ -204,7 +190,7 @@ TEST_F(WirecatchSeam, ReceiveErrorsThatKeepTheSocket)
 
 TEST_F(WirecatchSeam, SecondInstanceOnOnePortFailsWaitsOnceAndStaysFailed)
 {
-    const int port = TestPort(323);
+    const int port = FreeUdpPort();
     std::optional<WirecatchRig> first;
     first.emplace(ExeDir(), At(port));
     ASSERT_EQ(first->Evaluate(), 0.0f);
@@ -216,15 +202,9 @@ TEST_F(WirecatchSeam, SecondInstanceOnOnePortFailsWaitsOnceAndStaysFailed)
                                   "message Wirecatch: bind failed: -10048"}));
     EXPECT_EQ(seam.Calls(Call::Sleep), 1);
     EXPECT_EQ(seam.SleptMs(), 300);
-    log.Clear();
-    EXPECT_EQ(second->Evaluate(), -10048.0f);
-    EXPECT_EQ(log.Texts(), Lines{"message Wirecatch: socket failed -10048"});
-    log.Clear();
-    UdpSender sender;
-    ASSERT_TRUE(sender.Send(port, "for the first"));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(second->Evaluate(), -10048.0f);
-    EXPECT_EQ(log.Texts(), Lines{});
-    EXPECT_EQ(first->ReceiveNext(), 13.0f);
+    ExpectStaysFailed(*second, port, -10048.0f);
+    EXPECT_EQ(first->ReceiveNext(), 7.0f);  // the datagram sent for the second went to the first
+    EXPECT_EQ(WirecatchRig::TextOf(first->text), "unheard");
     EXPECT_EQ(seam.SleptMs(), 300);
     ExpectRelease(second, 0, 0);
     ExpectRelease(first, 1, 1);
@@ -233,19 +213,14 @@ TEST_F(WirecatchSeam, SecondInstanceOnOnePortFailsWaitsOnceAndStaysFailed)
 
 TEST_F(WirecatchSeam, AddressLongerThan15CharactersIsRefusedWithoutAnySocketCall)
 {
-    const int port = TestPort(324);
+    const int port = FreeUdpPort();
     std::optional<WirecatchRig> rig;
     rig.emplace(ExeDir(), WirecatchRig::Inputs{.ip = "127.000.000.0001", .port = static_cast<float>(port)});
     LogCapture log;
     EXPECT_EQ(rig->Evaluate(), -10049.0f);
     EXPECT_EQ(log.Texts(), (Lines{"message IP = 127.000.000.0001",
                                   "message Wirecatch: local IP address longer than 15 characters", Port(port)}));
-    log.Clear();
-    EXPECT_EQ(rig->Evaluate(), -10049.0f);
-    EXPECT_EQ(log.Texts(), Lines{"message Wirecatch: socket failed -10049"});
-    log.Clear();
-    EXPECT_EQ(rig->Evaluate(), -10049.0f);
-    EXPECT_EQ(log.Texts(), Lines{});
+    ExpectStaysFailed(*rig, port, -10049.0f);
     ExpectRelease(rig, 0, 0);
     for (int call = 0; call <= static_cast<int>(Call::Sleep); ++call)
         EXPECT_EQ(seam.Calls(static_cast<Call>(call)), 0) << "call " << call;
@@ -253,7 +228,7 @@ TEST_F(WirecatchSeam, AddressLongerThan15CharactersIsRefusedWithoutAnySocketCall
 
 TEST_F(WirecatchSeam, AddressOf15CharactersIsBound)
 {
-    const int port = TestPort(325);
+    const int port = FreeUdpPort();
     std::optional<WirecatchRig> rig;
     rig.emplace(ExeDir(), WirecatchRig::Inputs{.ip = "127.100.200.254", .port = static_cast<float>(port)});
     LogCapture log;

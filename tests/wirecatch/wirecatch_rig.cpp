@@ -1,7 +1,10 @@
 #include "wirecatch_rig.h"
 
 #include "cycle_clock.h"
+#include "linked_channel.h"
+#include "log_capture.h"
 #include "module_loader.h"
+#include "udp_peer.h"
 #include "wirecatch/wirecatch_contract.h"
 
 #include <gtest/gtest.h>
@@ -11,22 +14,6 @@
 #include <thread>
 
 namespace vantrel::test {
-namespace {
-
-template <typename T>
-T* MakeLinked(vantrel::Tree& tree, const std::string& id, const char* kind, int slot)
-{
-    std::string error;
-    Tarv_Channel* channel = tree.Make(id, kind, &error);
-    EXPECT_NE(channel, nullptr) << error;
-    if (channel) {
-        EXPECT_TRUE(tree.Link("receiver", slot, id, &error)) << error;
-    }
-    return static_cast<T*>(channel);
-}
-
-}  // namespace
-
 std::string ExeDir()
 {
     std::string plugins = DefaultPluginDir();
@@ -42,16 +29,16 @@ WirecatchRig::WirecatchRig(const std::string& pluginDir, const Inputs& inputs) :
         return;
     }
     using namespace wirecatch;
-    if (inputs.ip) MakeLinked<Tarv_TextChannel>(tree, "ip", "Text", kLocalIpSlot)->SetText(inputs.ip);
-    if (inputs.port) MakeLinked<Quen_FloatChannel>(tree, "port", "Value", kLocalPortSlot)->SetFloat(*inputs.port);
-    if (inputs.linkMode) mode = MakeLinked<Quen_FloatChannel>(tree, "mode", "Value", kDecodeModeSlot);
-    text = MakeLinked<Tarv_TextChannel>(tree, "text", "Text", kTextSlot);
-    value = MakeLinked<Quen_FloatChannel>(tree, "value", "Value", kValueSlot);
-    vector = MakeLinked<Tarv_ValueVectorChannel>(tree, "vector", "Value Vector", kVectorSlot);
-    matrix = MakeLinked<Tarv_MatrixChannel>(tree, "matrix", "Matrix", kMatrixSlot);
-    buffer = MakeLinked<Tarv_BufferChannel>(tree, "buffer", "Buffer", kBufferSlot);
-    senderIp = MakeLinked<Tarv_TextChannel>(tree, "senderIp", "Text", kSenderIpSlot);
-    senderPort = MakeLinked<Quen_FloatChannel>(tree, "senderPort", "Value", kSenderPortSlot);
+    if (inputs.ip) MakeLinkedAs<Tarv_TextChannel>(tree, "receiver", kLocalIpSlot, "ip", "Text")->SetText(inputs.ip);
+    if (inputs.port) MakeLinkedAs<Quen_FloatChannel>(tree, "receiver", kLocalPortSlot, "port", "Value")->SetFloat(*inputs.port);
+    if (inputs.linkMode) mode = MakeLinkedAs<Quen_FloatChannel>(tree, "receiver", kDecodeModeSlot, "mode", "Value");
+    text = MakeLinkedAs<Tarv_TextChannel>(tree, "receiver", kTextSlot, "text", "Text");
+    value = MakeLinkedAs<Quen_FloatChannel>(tree, "receiver", kValueSlot, "value", "Value");
+    vector = MakeLinkedAs<Tarv_ValueVectorChannel>(tree, "receiver", kVectorSlot, "vector", "Value Vector");
+    matrix = MakeLinkedAs<Tarv_MatrixChannel>(tree, "receiver", kMatrixSlot, "matrix", "Matrix");
+    buffer = MakeLinkedAs<Tarv_BufferChannel>(tree, "receiver", kBufferSlot, "buffer", "Buffer");
+    senderIp = MakeLinkedAs<Tarv_TextChannel>(tree, "receiver", kSenderIpSlot, "senderIp", "Text");
+    senderPort = MakeLinkedAs<Quen_FloatChannel>(tree, "receiver", kSenderPortSlot, "senderPort", "Value");
     MarkOutputs();
 }
 
@@ -110,6 +97,20 @@ std::array<float, 16> WirecatchRig::Matrix()
     std::array<float, 16> m;
     std::memcpy(m.data(), matrix->GetMatrix(), sizeof m);
     return m;
+}
+
+void ExpectStaysFailed(WirecatchRig& rig, int port, float result)
+{
+    LogCapture log;
+    EXPECT_EQ(rig.Evaluate(), result);
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{"message Wirecatch: socket failed " +
+                                                    std::to_string(static_cast<int>(result))});
+    log.Clear();
+    UdpPeer sender;
+    EXPECT_TRUE(sender.Send(port, "unheard"));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.Evaluate(), result);
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(WirecatchRig::TextOf(rig.text), WirecatchRig::kUntouchedText);
 }
 
 }  // namespace vantrel::test

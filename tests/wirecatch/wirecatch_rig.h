@@ -5,6 +5,7 @@
 
 #include "host_channel.h"
 #include "tree.h"
+#include "wire_literal.h"
 
 #include <array>
 #include <optional>
@@ -15,13 +16,6 @@ namespace vantrel::test {
 // The folder of the running test program; the sockets-seam build of the
 // plug-in lives there for the tests that link it.
 std::string ExeDir();
-
-// The bytes of a wire literal, embedded zeros included.
-template <std::size_t N>
-std::string Wire(const char (&literal)[N])
-{
-    return std::string(literal, N - 1);
-}
 
 class WirecatchRig {
 public:
@@ -63,5 +57,11 @@ public:
     Tarv_TextChannel* senderIp = nullptr;
     Quen_FloatChannel* senderPort = nullptr;
 };
+
+// A receiver that failed stays failed: its next evaluation returns `result`
+// and writes "Wirecatch: socket failed " once; from then on every evaluation
+// returns `result` and writes nothing, and a datagram sent to `port` is not
+// handed out. Captures the lines itself (a capture of the caller's stops).
+void ExpectStaysFailed(WirecatchRig& rig, int port, float result);
 
 }  // namespace vantrel::test

@@ -1,12 +1,12 @@
 #include "udp_peer.h"
 
+#include <gtest/gtest.h>
+
 #if defined(_WIN32)
 #include <winsock2.h>
-#include <ws2tcpip.h>
 using SocketLength = int;
 using NativeSocket = SOCKET;
 #else
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,15 +14,12 @@ using SocketLength = socklen_t;
 using NativeSocket = int;
 #endif
 
-#include <cstring>
-
 namespace vantrel::test {
 namespace {
 
 sockaddr_in Loopback(int port)
 {
-    sockaddr_in address;
-    std::memset(&address, 0, sizeof address);
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -48,12 +45,13 @@ UdpPeer::UdpPeer(int wanted)
     WSAStartup(MAKEWORD(2, 2), &data);
 #endif
     socket = static_cast<std::uintptr_t>(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
-    if (socket == kNoSocket) return;
     sockaddr_in address = Loopback(wanted);
     SocketLength length = sizeof address;
-    if (bind(Native(socket), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        getsockname(Native(socket), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (socket == kNoSocket || bind(Native(socket), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        getsockname(Native(socket), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ADD_FAILURE() << "no UDP socket on 127.0.0.1:" << wanted;
         return;
+    }
     port = ntohs(address.sin_port);
 }
 
@@ -65,13 +63,13 @@ UdpPeer::~UdpPeer()
 #endif
 }
 
-bool UdpPeer::Send(int toPort, const std::string& bytes)
+bool UdpPeer::Send(int toPort, const void* data, std::size_t size)
 {
     if (!Bound()) return false;
-    sockaddr_in to = Loopback(toPort);
-    auto sent = sendto(Native(socket), bytes.data(), static_cast<int>(bytes.size()), 0,
+    const sockaddr_in to = Loopback(toPort);
+    auto sent = sendto(Native(socket), static_cast<const char*>(data), static_cast<int>(size), 0,
                        reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    return sent == static_cast<decltype(sent)>(bytes.size());
+    return sent == static_cast<decltype(sent)>(size);
 }
 
 }  // namespace vantrel::test

@@ -1,0 +1,76 @@
+#include "capture_reader.h"
+
+namespace vantrel::app {
+
+CaptureReader::~CaptureReader()
+{
+    if (filtering) pcap_freecode(&program);
+    if (capture) pcap_close(capture);
+}
+
+bool CaptureReader::Open(const std::string& path, const std::string& filter, std::string* error)
+{
+    char reason[PCAP_ERRBUF_SIZE] = "";
+    capture = pcap_open_offline_with_tstamp_precision(path.c_str(), PCAP_TSTAMP_PRECISION_NANO, reason);
+    if (!capture) {
+        *error = path + " is no capture file libpcap reads: " + reason;
+        return false;
+    }
+    linkType = pcap_datalink(capture);
+    if (!KnownLinkType(linkType)) {
+        const char* name = pcap_datalink_val_to_name(linkType);
+        *error = path + " holds frames of the link type " + (name ? name : std::to_string(linkType)) +
+                 "; replay reads Ethernet, Linux cooked, loopback and raw IP captures";
+        return false;
+    }
+    if (filter.empty()) return true;
+    if (pcap_compile(capture, &program, filter.c_str(), 1, PCAP_NETMASK_UNKNOWN) != 0) {
+        *error = "--filter '" + filter + "': " + pcap_geterr(capture) + " (see man pcap-filter)";
+        return false;
+    }
+    filtering = true;
+    return true;
+}
+
+CaptureReader::Step CaptureReader::Next(CaptureDatagram& datagram, SkipReason& reason, std::string* error)
+{
+    for (;;) {
+        pcap_pkthdr* header = nullptr;
+        const u_char* frame = nullptr;
+        const int got = pcap_next_ex(capture, &header, &frame);
+        if (got == PCAP_ERROR_BREAK) {
+            reassembly.Finish();
+            return Step::End;
+        }
+        if (got != 1) {
+            *error = "it is damaged or cut short after " + std::to_string(packets) + " packets: " +
+                     pcap_geterr(capture);
+            return Step::Failed;
+        }
+        ++packets;
+        // With nanosecond precision asked for, tv_usec holds nanoseconds.
+        const std::int64_t time = static_cast<std::int64_t>(header->ts.tv_sec) * 1000000000 + header->ts.tv_usec;
+        bool selected = !filtering || pcap_offline_filter(&program, header, frame) != 0;
+        UdpFrame udp = ReadUdpFrame(linkType, frame, header->caplen);
+        if (!udp.ok && udp.skip == FrameSkip::Fragment) {
+            if (!reassembly.Add(udp.fragment, time, selected)) continue;
+            const std::vector<unsigned char>& whole = reassembly.Whole();
+            udp = ReadUdpDatagram(whole.data(), static_cast<std::uint32_t>(whole.size()));
+            selected = reassembly.WholeSelected();
+        }
+        if (!udp.ok) {
+            reason = static_cast<SkipReason>(udp.skip);
+            return Step::Skipped;
+        }
+        if (!selected) {
+            reason = SkipReason::Filtered;
+            return Step::Skipped;
+        }
+        datagram.nanoseconds = time;
+        datagram.payload = udp.payload;
+        datagram.length = udp.length;
+        return Step::Datagram;
+    }
+}
+
+}  // namespace vantrel::app

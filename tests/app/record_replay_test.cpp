@@ -1,0 +1,410 @@
+// `vantrel run --record` and `vantrel replay` as child processes: a run fed
+// by liblo is recorded, read back by tshark and replayed into a second run;
+// a capture taken by tcpdump replays the same way; bad files and unwritable
+// recordings are one line each. Every child is bounded by --seconds and
+// killed when its test fails.
+#include "capture_frames.h"
+#include "child_process.h"
+#include "osc_peer.h"
+#include "temp_path.h"
+#include "test_ports.h"
+#include "udp_peer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <pcap/dlt.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace vantrel::test {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+const char* const kReady = "message Wirecatch: socketsetup OK.";
+
+// A file name of its own in the system's temporary folder, removed at the end.
+class TempFile {
+public:
+    explicit TempFile(const std::string& suffix)
+    {
+        static int made = 0;
+        path = TempPath(std::to_string(++made) + suffix);
+    }
+    ~TempFile() { std::filesystem::remove(path); }
+    std::string path;
+};
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::stringstream stream(text);
+    for (std::string part; std::getline(stream, part, separator);) parts.push_back(part);
+    return parts;
+}
+
+// A message line without what differs between two runs: the cycle and the sender.
+json Content(json line)
+{
+    if (line.is_object()) {
+        line.erase("cycle");
+        line.erase("from");
+    }
+    return line;
+}
+
+class RecordReplay : public testing::Test {
+protected:
+    // `vantrel run --json` on `port`, bounded, once its receiver is bound.
+    std::unique_ptr<ChildProcess> StartRun(int port, std::vector<std::string> more = {})
+    {
+        std::vector<std::string> arguments = {"run", "--port", std::to_string(port), "--json",
+                                              "--seconds", "30"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        auto child = std::make_unique<ChildProcess>(VANTREL_PROGRAM, arguments);
+        std::vector<std::string> seen;
+        EXPECT_TRUE(child->Started() && child->WaitForStderr(kReady, 10s, seen)) << "receiver not ready";
+        return child;
+    }
+
+    // The next `count` message lines of `run`, without cycle and sender.
+    std::vector<json> Lines(ChildProcess& run, std::size_t count)
+    {
+        std::vector<json> lines;
+        while (lines.size() < count) {
+            auto line = run.StdoutLine(5s);
+            if (!line) break;
+            lines.push_back(Content(json::parse(*line, nullptr, false)));
+        }
+        return lines;
+    }
+
+    // Stops a run with SIGTERM: exit 0; its remaining stderr lines.
+    std::vector<std::string> Stop(ChildProcess& run)
+    {
+        run.Signal(SIGTERM);
+        EXPECT_EQ(run.Wait(10s), 0);
+        return run.RemainingStderr();
+    }
+
+    // `vantrel replay` with `arguments` to its end: exit code, stdout and stderr.
+    struct Finished {
+        std::optional<int> exitCode;
+        std::vector<std::string> out;
+        std::vector<std::string> err;
+    };
+    Finished Replay(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), "replay");
+        ChildProcess replay(VANTREL_PROGRAM, arguments);
+        EXPECT_TRUE(replay.Started());
+        Finished finished;
+        finished.exitCode = replay.Wait(30s);
+        finished.out = replay.RemainingStdout();
+        finished.err = replay.RemainingStderr();
+        return finished;
+    }
+
+    // Replays `capture` (with `more` options) into a fresh run and returns its
+    // first `count` lines; the replay's account goes to `account`.
+    std::vector<json> ReplayedLines(const std::string& capture, std::size_t count,
+                                    std::vector<std::string> more, std::string& account)
+    {
+        const int port = FreeUdpPort();
+        auto run = StartRun(port);
+        std::vector<std::string> arguments = {capture, "--to", std::to_string(port)};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        Finished replay = Replay(arguments);
+        EXPECT_EQ(replay.exitCode, 0);
+        EXPECT_EQ(replay.err, std::vector<std::string>{});
+        EXPECT_EQ(replay.out.size(), 1u);
+        account = replay.out.empty() ? "" : replay.out[0];
+        std::vector<json> lines = Lines(*run, count);
+        Stop(*run);
+        return lines;
+    }
+};
+
+bool Has(const std::vector<std::string>& lines, const std::string& wanted)
+{
+    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+}
+
+bool HasPrefix(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+}
+
+// Messages and bundles from liblo; the addresses in the order they are shown.
+std::vector<std::string> SendShow(OscPeer& peer)
+{
+    EXPECT_TRUE(peer.Send("/mix/fader", Message("ifs", 3, 0.75, "hi")));
+    EXPECT_TRUE(peer.SendBundle({{"/cue/one", Message("i", 7)}, {"/cue/two", Message("s", "go")}}));
+    EXPECT_TRUE(peer.Send("/go", Message("")));
+    EXPECT_TRUE(peer.SendBundle({{"/light/dim", Message("f", 0.5)}}));
+    return {"/mix/fader", "/cue/one", "/cue/two", "/go", "/light/dim"};
+}
+
+TEST_F(RecordReplay, ARecordedRunReadsInTsharkAndReplaysIntoTheSameLines)
+{
+    TempFile capture(".pcap");
+    const int port = FreeUdpPort();
+    auto run = StartRun(port, {"--record", capture.path});
+    OscPeer peer(port);
+    const std::vector<std::string> addresses = SendShow(peer);
+    const std::vector<json> shown = Lines(*run, addresses.size());
+    ASSERT_EQ(shown.size(), addresses.size());
+    // Too long for the receiver, which refuses it: its bytes never reach the tree.
+    UdpPeer raw;
+    ASSERT_TRUE(raw.Send(port, "/big" + std::string(1996, '\0')));
+    std::vector<std::string> seen;
+    EXPECT_TRUE(run->WaitForStderr("message Wirecatch: recvfrom failed: -10040", 5s, seen));
+    std::vector<std::string> errors = Stop(*run);
+    EXPECT_TRUE(Has(errors, "vantrel: recorded 4 datagrams in " + capture.path)) << testing::PrintToString(errors);
+
+    ChildProcess tshark("/usr/bin/tshark", {"-r", capture.path, "--enable-heuristic", "osc_udp", "-T",
+                                            "fields", "-e", "osc.message.header.path"});
+    ASSERT_TRUE(tshark.Started());
+    EXPECT_EQ(tshark.Wait(60s), 0);
+    std::vector<std::string> decoded;
+    for (const std::string& packet : tshark.RemainingStdout())
+        for (const std::string& path : Split(packet, ',')) decoded.push_back(path);
+    EXPECT_EQ(decoded, addresses);
+
+    std::string account;
+    EXPECT_EQ(ReplayedLines(capture.path, shown.size(), {}, account), shown);
+    EXPECT_EQ(account.rfind("replay: sent 4 datagrams to 127.0.0.1:", 0), 0u) << account;
+    EXPECT_NE(account.find("skipped 0 ("), std::string::npos) << account;
+    EXPECT_NE(account.find("largest timing error "), std::string::npos) << account;
+}
+
+TEST_F(RecordReplay, AFilterSelectsAndLoopsRepeatAsFastAsPossible)
+{
+    TempFile capture(".pcap");
+    const int port = FreeUdpPort();
+    auto run = StartRun(port, {"--record", capture.path});
+    OscPeer peer(port);
+    ASSERT_TRUE(peer.Send("/a/1", Message("i", 1)));
+    ASSERT_TRUE(peer.Send("/b", Message("i", 2)));
+    ASSERT_TRUE(peer.Send("/a/2", Message("i", 3)));
+    const std::vector<json> shown = Lines(*run, 3);
+    ASSERT_EQ(shown.size(), 3u);
+    Stop(*run);
+
+    std::string account;
+    // The payload's first two bytes are "/a" (0x2f61).
+    const std::vector<json> replayed =
+        ReplayedLines(capture.path, 4, {"--filter", "udp[8:2] = 0x2f61", "--loop", "2", "--speed", "0"}, account);
+    EXPECT_EQ(replayed, (std::vector<json>{shown[0], shown[2], shown[0], shown[2]}));
+    EXPECT_EQ(account.rfind("replay: sent 4 datagrams", 0), 0u) << account;
+    EXPECT_NE(account.find("filtered 2"), std::string::npos) << account;
+    EXPECT_EQ(account.find("timing error"), std::string::npos) << "no timing at --speed 0: " << account;
+}
+
+TEST_F(RecordReplay, ADatagramInFragmentsIsSentWholeAndALonePieceIsCounted)
+{
+    // An OSC message of 1412 bytes, more than an Ethernet MTU takes, in three pieces sent
+    // last piece first, as senders may; then the first piece of another datagram alone.
+    const std::string text(1395, 'x');
+    const std::string message = std::string("/long\0\0\0,s\0\0", 12) + text + std::string(5, '\0');
+    const std::vector<std::string> pieces = Fragments(Ipv4Udp(message), 600, 9);
+    ASSERT_EQ(pieces.size(), 3u);
+    const std::string alone = Fragments(Ipv4Udp(message), 600, 10)[0];
+    const std::string head = LinkHeader(DLT_EN10MB);
+    TempFile capture(".pcap");
+    ASSERT_TRUE(WriteCapture(capture.path, DLT_EN10MB,
+                             {{head + pieces[2], 0}, {head + pieces[1], 10}, {head + pieces[0], 20}, {head + alone, 30}}));
+
+    std::string account;
+    const std::vector<json> lines = ReplayedLines(capture.path, 1, {}, account);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (json{{"address", "/long"}, {"types", ",s"}, {"args", json::array({text})}}));
+    EXPECT_EQ(account.rfind("replay: sent 1 datagram to", 0), 0u) << account;
+    EXPECT_NE(account.find("skipped 1 ("), std::string::npos) << account;
+    EXPECT_NE(account.find("incomplete IPv4 fragments 1"), std::string::npos) << account;
+}
+
+TEST_F(RecordReplay, ALongCaptureSaysWhereTheReplayIsEveryTenSeconds)
+{
+    // Two datagrams 10.5 s apart: the line comes during the gap.
+    const std::string frame = Ipv4Udp(std::string("/a\0\0,\0\0\0", 8));
+    TempFile capture(".pcap");
+    ASSERT_TRUE(WriteCapture(capture.path, DLT_RAW, {{frame, 0}, {frame, 10'500'000}}));
+    UdpPeer receiver;
+    ASSERT_TRUE(receiver.Bound());
+    Finished replay = Replay({capture.path, "--to", std::to_string(receiver.Port())});
+    EXPECT_EQ(replay.exitCode, 0);
+    ASSERT_EQ(replay.err.size(), 1u) << testing::PrintToString(replay.err);
+    const std::string& line = replay.err[0];
+    EXPECT_EQ(line.rfind("vantrel: replay: 1 datagram sent, at 0:00:10.", 0), 0u) << line;
+    EXPECT_NE(line.find(" of 0:00:10.500 of the capture"), std::string::npos) << line;
+    ASSERT_EQ(replay.out.size(), 1u);
+    EXPECT_EQ(replay.out[0].rfind("replay: sent 2 datagrams", 0), 0u) << replay.out[0];
+}
+
+// tcpdump's interface and link type: Ethernet on lo, Linux cooked v2 and v1 on any.
+class TcpdumpCapture : public RecordReplay, public testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(TcpdumpCapture, ReplaysIntoTheLinesTheCapturedRunShowed)
+{
+    TempFile capture(".pcap");
+    const int port = FreeUdpPort();
+    auto run = StartRun(port);
+    std::vector<std::string> arguments = GetParam();
+    const std::vector<std::string> rest = {"-w", capture.path, "-U", "--immediate-mode", "-n", "udp", "dst", "port",
+                                           std::to_string(port)};
+    arguments.insert(arguments.end(), rest.begin(), rest.end());
+    ChildProcess tcpdump("/usr/bin/tcpdump", arguments);
+    ASSERT_TRUE(tcpdump.Started());
+    std::vector<std::string> said;
+    while (auto line = tcpdump.StderrLine(10s)) {
+        said.push_back(*line);
+        if (line->find("listening on") != std::string::npos) break;
+    }
+    if (said.empty() || said.back().find("listening on") == std::string::npos) {
+        const std::string why = testing::PrintToString(said);
+        if (geteuid() != 0 && (why.find("ermission") != std::string::npos || why.find("not permitted") != std::string::npos))
+            GTEST_SKIP() << "tcpdump cannot capture as this user (run as root or give tcpdump "
+                            "cap_net_raw): " << why;
+        FAIL() << "tcpdump did not start capturing: " << why;
+    }
+    OscPeer peer(port);
+    const std::vector<std::string> addresses = SendShow(peer);
+    const std::vector<json> shown = Lines(*run, addresses.size());
+    ASSERT_EQ(shown.size(), addresses.size());
+    Stop(*run);
+    // tcpdump takes each packet at once and writes it as it takes it; a moment for the last one.
+    std::this_thread::sleep_for(300ms);
+    tcpdump.Signal(SIGINT);
+    EXPECT_EQ(tcpdump.Wait(10s), 0);
+
+    std::string account;
+    EXPECT_EQ(ReplayedLines(capture.path, shown.size(), {}, account), shown);
+    EXPECT_EQ(account.rfind("replay: sent 4 datagrams", 0), 0u) << account;
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkTypes, TcpdumpCapture,
+                         testing::Values(std::vector<std::string>{"-i", "lo"},
+                                         std::vector<std::string>{"-i", "any"},
+                                         std::vector<std::string>{"-i", "any", "-y", "LINUX_SLL"}),
+                         [](const auto& info) {
+                             return info.param.size() > 2 ? "AnyCookedV1" : info.param[1] == "lo" ? "Loopback" : "Any";
+                         });
+
+struct BadCapture {
+    const char* name;
+    std::vector<std::string> options;  // after the file
+    const char* words;                 // in the one line
+};
+
+TEST_F(RecordReplay, ABadCaptureIsOneLineAndExitCodeTwo)
+{
+    TempFile text(".txt");
+    std::ofstream(text.path) << "tcpdump -i lo -w show.pcap\n";
+    TempFile cut(".pcap");
+    const std::string frame = Ipv4Udp(std::string("/a\0\0,\0\0\0", 8));
+    ASSERT_TRUE(WriteCapture(cut.path, DLT_RAW, {{frame, 0}, {frame, 1000}, {frame, 2000}}));
+    std::filesystem::resize_file(cut.path, std::filesystem::file_size(cut.path) - 10);
+    TempFile noUdp(".pcap");
+    const std::string arp = std::string(12, '\x02') + std::string("\x08\x06", 2) + std::string(28, '\0');
+    const std::string tcp = LinkHeader(DLT_EN10MB) + Ipv4Udp("", {.protocol = 6});
+    ASSERT_TRUE(WriteCapture(noUdp.path, DLT_EN10MB, {{arp, 0}, {tcp, 10}}));
+    TempFile good(".pcap");
+    ASSERT_TRUE(WriteCapture(good.path, DLT_RAW, {{frame, 0}}));
+
+    const std::vector<std::pair<std::string, BadCapture>> cases = {
+        {text.path, {"NotACapture", {}, "is no capture file libpcap reads: unknown file format"}},
+        {text.path + ".missing", {"Missing", {}, "No such file or directory"}},
+        {cut.path, {"CutInTheMiddle", {}, "cut short after 2 packets"}},
+        {noUdp.path, {"NoUdp", {}, "no UDP datagram to send among them; skipped 2 (not UDP 2"}},
+        {good.path, {"EverythingFiltered", {"--filter", "udp port 9"}, "filtered 1"}},
+        {good.path, {"FilterThatDoesNotCompile", {"--filter", "udp prot 9"}, "--filter 'udp prot 9': "}},
+        {good.path, {"BadDestination", {"--to", "localhost:9000"}, "--to localhost:9000: give an IPv4"}},
+        {good.path, {"PortOutOfRange", {"--to", "127.0.0.1:70000"}, "--to 127.0.0.1:70000: give an IPv4"}},
+        {good.path, {"NegativeSpeed", {"--speed", "-1"}, "--speed"}},
+        {good.path, {"NegativeLoop", {"--loop", "-1"}, "--loop"}},
+    };
+    for (const auto& [file, c] : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {file};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        Finished replay = Replay(arguments);
+        EXPECT_EQ(replay.exitCode, 2);
+        EXPECT_EQ(replay.out, std::vector<std::string>{});
+        ASSERT_EQ(replay.err.size(), 1u) << testing::PrintToString(replay.err);
+        EXPECT_EQ(replay.err[0].rfind("vantrel: ", 0), 0u) << replay.err[0];
+        EXPECT_NE(replay.err[0].find(c.words), std::string::npos) << replay.err[0];
+    }
+}
+
+TEST_F(RecordReplay, ARecordingThatCannotStartIsOneLineAndTheRunDoesNotStart)
+{
+    TempFile capture(".pcap");
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        int exitCode;
+        const char* words;
+    };
+    const std::vector<Case> cases = {
+        {"NoFolder", {"--record", "/nonexistent-vantrel-folder/show.pcap"}, 1, "No such file or directory"},
+        {"FullDisk", {"--record", "/dev/full"}, 1, "cannot write the recording /dev/full: No space left on device"},
+        {"NotOscMode", {"--mode", "0", "--record", capture.path}, 2, "mode 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"run", "--port", std::to_string(FreeUdpPort()), "--seconds", "10"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        ChildProcess child(VANTREL_PROGRAM, arguments);
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(20s), c.exitCode);
+        EXPECT_EQ(child.RemainingStdout(), std::vector<std::string>{});
+        auto errors = child.RemainingStderr();
+        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+        EXPECT_EQ(errors[0].rfind("vantrel: ", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(c.words), std::string::npos) << errors[0];
+    }
+}
+
+TEST_F(RecordReplay, ADiskThatFillsLaterStopsTheRecordingAndTheRunGoesOn)
+{
+    TempFile capture(".pcap");
+    const int port = FreeUdpPort();
+    // The file may grow to 4 blocks of 512 bytes; past that, writes fail
+    // (with the signal ignored) as on a full disk.
+    const std::string command = "trap '' XFSZ; ulimit -f 4; exec " + std::string(VANTREL_PROGRAM) +
+                                " run --port " + std::to_string(port) + " --json --seconds 30 --record " +
+                                capture.path;
+    ChildProcess run("/bin/sh", {"-c", command});
+    std::vector<std::string> seen;
+    ASSERT_TRUE(run.Started() && run.WaitForStderr(kReady, 10s, seen));
+    OscPeer peer(port);
+    const std::string text(100, 'x');
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(peer.Send("/fill", Message("s", text.c_str())));
+    EXPECT_EQ(Lines(run, 40).size(), 40u);
+    std::optional<std::string> stopped;
+    while (auto line = run.StderrLine(5s))
+        if (line->rfind("vantrel: recording stopped: ", 0) == 0) {
+            stopped = line;
+            break;
+        }
+    ASSERT_TRUE(stopped) << "no line for the failed recording";
+    EXPECT_NE(stopped->find("cannot write " + capture.path + ": File too large (the run goes on)"),
+              std::string::npos) << *stopped;
+
+    ASSERT_TRUE(peer.Send("/after", Message("i", 1)));
+    const std::vector<json> after = Lines(run, 1);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0]["address"], "/after");
+    const std::vector<std::string> errors = Stop(run);
+    EXPECT_FALSE(HasPrefix(errors, "vantrel: record")) << "the failure is said once";
+}
+
+}  // namespace
+}  // namespace vantrel::test
