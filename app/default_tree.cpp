@@ -53,12 +53,14 @@ void BuildDecoders(Builder& build)
 {
     build.Make("packet", "Buffer");
     build.Make("bundles", "Sheafsifter");
+    build.Make("due", "Value");  // seconds until the bundle is due, shown by --time
     build.Make("element", "Buffer");
     build.Make("messages", "Tagsifter");
     build.Make("address", "Text");
     build.Make("typeTags", "Text");
     build.Link("receiver", wirecatch::kBufferSlot, "packet");
     build.Link("bundles", sheafsifter::kPacketSlot, "packet");
+    build.Link("bundles", sheafsifter::kTimeStampSlot, "due");
     build.Link("bundles", sheafsifter::kElementSlot, "element");
     build.Link("bundles", sheafsifter::kDecoderSlot, "messages");
     build.Link("bundles", sheafsifter::kProcessingTreeSlot, "monitor");

@@ -1,5 +1,7 @@
 #include "event_printer.h"
 
+#include "watch.h"
+
 namespace vantrel::app {
 
 EventPrinter::EventPrinter(std::FILE* stream, OutputStyle style) : stream(stream), style(style)
@@ -19,8 +21,13 @@ void EventPrinter::Attach(Tree& tree)
 void EventPrinter::Sink(const MonitorReport& report, void* context)
 {
     auto& printer = *static_cast<EventPrinter*>(context);
+    EventStamp stamp;
+    if (printer.watch && !printer.watch->Admit(report, printer.cycle, stamp)) return;
+    FormatReport(printer.line, report, printer.cycle, printer.style);
+    StampLine(printer.line, stamp, printer.style);
+    if (printer.watch) printer.watch->Shown(report, stamp, printer.line);
     if (printer.batch.empty()) printer.firstWaiting = Clock::now();
-    AppendReport(printer.batch, report, printer.cycle, printer.style);
+    printer.batch += printer.line;
     printer.batch += '\n';
     ++printer.lines;
     if (printer.batch.size() >= kBatchBytes) printer.Flush();
@@ -34,6 +41,7 @@ void EventPrinter::BeginCycle(std::uint64_t number)
 
 void EventPrinter::EndCycle()
 {
+    if (watch) watch->EndCycle();
     if (batch.empty()) return;
     if (lines == linesAtCycleStart || Clock::now() - firstWaiting >= kLongestWait) Flush();
 }

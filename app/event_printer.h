@@ -14,6 +14,8 @@
 
 namespace vantrel::app {
 
+class Watch;
+
 class EventPrinter {
 public:
     using Clock = std::chrono::steady_clock;
@@ -26,6 +28,8 @@ public:
 
     // Sends the reports of every Monitor channel of `tree` here.
     void Attach(Tree& tree);
+    // Passes every report through `watch` (filter, times, table) from now on.
+    void SetWatch(Watch* newWatch) { watch = newWatch; }
 
     void BeginCycle(std::uint64_t number);
     // Writes the batch when this cycle brought no line (the receiver found
@@ -35,16 +39,19 @@ public:
     void Flush();
 
     std::uint64_t LinesWritten() const { return lines; }
+    OutputStyle Style() const { return style; }
 
 private:
     static void Sink(const MonitorReport& report, void* context);
 
     std::FILE* stream;
     OutputStyle style;
+    Watch* watch = nullptr;
     std::uint64_t cycle = 0;
     std::uint64_t lines = 0;
     std::uint64_t linesAtCycleStart = 0;
-    std::string batch;            // lines not yet written; its storage is kept
+    std::string line;                // kept between events, so that a steady stream reuses it
+    std::string batch;               // lines not yet written; its storage is kept
     Clock::time_point firstWaiting;  // when the batch's first line came
 };
 

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "address_pattern.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cmath>
@@ -20,6 +22,30 @@ CLI::Validator FiniteRange(double low, double high, const std::string& bounds)
             return {};
         },
         "FLOAT " + bounds);
+}
+
+// An OSC address pattern the matcher takes; a refused one names its fault.
+CLI::Validator PatternCheck()
+{
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::string error;
+            return AddressPattern::Parse(text, &error) ? std::string() : text + ": " + error;
+        },
+        "PATTERN");
+}
+
+// [ADDR:]PORT, the port from 0 (the system picks) to 65535.
+bool ParseWeb(const std::string& text, RunOptions::Web& web)
+{
+    std::size_t colon = text.rfind(':');
+    std::string port = colon == std::string::npos ? text : text.substr(colon + 1);
+    if (colon != std::string::npos) web.address = text.substr(0, colon);
+    if (web.address.empty() || port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    web.port = std::stoi(port);
+    return web.port <= 65535;
 }
 
 void AddPluginOption(CLI::App& command, RunOptions& options)
@@ -68,6 +94,23 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
     run->add_flag("--quiet", options.quiet, "No banner lines");
     run->add_flag("--stats", options.stats,
                   "At exit, one line on stderr: stats cycles=N datagrams=N messages=N refusals=N dropped=N");
+    run->add_option("--filter", options.filters,
+                    "Show only messages whose address matches this OSC pattern (repeatable: any of them)")
+        ->check(PatternCheck())
+        ->allow_extra_args(false);
+    run->add_flag("--time", options.time, "Each line with its arrival time, and a bundle's due time");
+    run->add_flag("--summary", options.summary,
+                  "At exit, a table of the addresses seen on stderr (JSON with --json)");
+#ifdef VANTREL_WEB
+    std::string web;
+    run->add_option("--web", web, "Serve a live page on [ADDR:]PORT (default address 127.0.0.1)")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                RunOptions::Web parsed;
+                return ParseWeb(text, parsed) ? std::string() : text + " is not [ADDR:]PORT, PORT 0 to 65535";
+            },
+            "[ADDR:]PORT"));
+#endif
 
 #if VANTREL_RECORDING
     run->add_option("--record", options.recordFile,
@@ -121,6 +164,12 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
         options.given.port = chosen->count("--port") > 0;
         options.given.mode = chosen->count("--mode") > 0;
     }
+#ifdef VANTREL_WEB
+    if (chosen == run && run->count("--web") > 0) {
+        options.web = RunOptions::Web{};
+        ParseWeb(web, *options.web);
+    }
+#endif
     return -1;
 }
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vantrel::app {
 
@@ -28,6 +29,15 @@ struct RunOptions {
     bool json = false;
     bool quiet = false;
     bool stats = false;
+    std::vector<std::string> filters;  // --filter, each an accepted address pattern
+    bool time = false;
+    bool summary = false;
+    // --web [ADDR:]PORT: where the live page listens.
+    struct Web {
+        std::string address = "127.0.0.1";
+        int port = 0;
+    };
+    std::optional<Web> web;
     std::string pluginDir;  // empty: the plug-in folder beside the program
     std::string recordFile;  // run: empty for no recording
     struct {

@@ -49,18 +49,6 @@ void AppendModeName(std::string& out, int mode)
     }
 }
 
-void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle style)
-{
-    for (int i = 0; i < report.argumentCount; ++i) {
-        const MonitorArgument& argument = report.arguments[i];
-        out += style == OutputStyle::Json ? (i ? "," : "") : " ";
-        if (argument.tag == 's')
-            AppendQuoted(out, argument.text);
-        else
-            AppendNumber(out, argument.value, style);
-    }
-}
-
 // What a message the decoder did not understand held, and what to send instead:
 //   text  (received /toggle/1 ,T: the decoder reads i, f and s only; send the toggle as a float)
 //   json  ,"received":{"address":"/toggle/1","types":",T","hint":"the decoder reads ..."}
@@ -108,16 +96,22 @@ void AppendData(std::string& out, const MonitorReport& report, OutputStyle style
 
 }  // namespace
 
+void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle style)
+{
+    for (int i = 0; i < report.argumentCount; ++i) {
+        const MonitorArgument& argument = report.arguments[i];
+        out += style == OutputStyle::Json ? (i ? "," : "") : " ";
+        if (argument.tag == 's')
+            AppendQuoted(out, argument.text);
+        else
+            AppendNumber(out, argument.value, style);
+    }
+}
+
 void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle,
                   OutputStyle style)
 {
     line.clear();
-    AppendReport(line, report, cycle, style);
-}
-
-void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t cycle,
-                  OutputStyle style)
-{
     bool message = report.mode == wirecatch::kPacketMode;
     if (style == OutputStyle::Text) {
         AppendSender(line, report);

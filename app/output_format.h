@@ -19,8 +19,7 @@ enum class OutputStyle { Text, Json };
 void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle,
                   OutputStyle style);
 
-// The same appended to what `line` holds.
-void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t cycle,
-                  OutputStyle style);
+// Appends the message's arguments: text " 3 0.75 \"hi\"", JSON "3,0.75,\"hi\"".
+void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle style);
 
 }  // namespace vantrel::app

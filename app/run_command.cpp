@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "address_summary.h"
 #include "default_tree.h"
 #include "event_printer.h"
 #include "log_printer.h"
@@ -8,6 +9,11 @@
 #include "run_stats.h"
 #include "socket_drops.h"
 #include "stop_signal.h"
+#include "watch.h"
+#include "web_feed.h"
+#ifdef VANTREL_WEB
+#include "web_server.h"
+#endif
 
 #include "project_file.h"
 
@@ -16,6 +22,7 @@
 #endif
 
 #include <cstdio>
+#include <memory>
 
 namespace vantrel::app {
 namespace {
@@ -49,6 +56,7 @@ int RunCommand(const RunOptions& options)
     std::string error;
     int exitCode = 0;
     std::string statsLine;
+    std::string summary;
     // The lines of a tree that is then refused stay unshown: the refusal is one line.
     log.Hold();
     {
@@ -69,10 +77,31 @@ int RunCommand(const RunOptions& options)
             log.Release();
             printer.Attach(tree);
             RunStats stats(tree);
-            RunLoop(tree.TheCycle(), printer, {options.rate, options.cycles, options.seconds}, &stats,
-                    watcher);
+            std::unique_ptr<WebFeed> feed;
+#ifdef VANTREL_WEB
+            std::unique_ptr<WebServer> web;
+            if (options.web) {
+                feed = std::make_unique<WebFeed>();
+                web = std::make_unique<WebServer>(
+                    *feed, WebSettings{options.web->address, options.web->port, ReceiverAddress(tree), ReceiverPort(tree)});
+                if (web->Start(&error))
+                    std::fprintf(stderr, "web %s\n", web->Url().c_str());
+                else
+                    exitCode = 1;
+            }
+#endif
+            Watch watch(tree, {options.filters, options.time, options.summary, feed.get(), &stats});
+            if (!options.filters.empty() || options.time || options.summary || feed) printer.SetWatch(&watch);
+            if (exitCode == 0)
+                RunLoop(tree.TheCycle(), printer, {options.rate, options.cycles, options.seconds}, &stats,
+                        watcher);
+#ifdef VANTREL_WEB
+            web.reset();  // its last read of the drops is before the socket goes
+#endif
+            if (options.summary) summary = SummaryText(*watch.Table(), printer.Style());
             // Before the tree goes: the kernel's count goes with the socket.
             if (options.stats) statsLine = stats.Line(printer.LinesWritten(), ReceiverDrops(tree));
+            if (options.stats && watch.Filtering()) statsLine += " filtered=" + std::to_string(watch.Filtered());
         }
     }
     std::fflush(stdout);
@@ -81,6 +110,7 @@ int RunCommand(const RunOptions& options)
         ShowError(error);
         return exitCode;
     }
+    std::fputs(summary.c_str(), stderr);
     if (options.stats) std::fprintf(stderr, "%s\n", statsLine.c_str());
     return 0;
 }

@@ -51,6 +51,17 @@ const Ratio kRatios[] = {
     {"load 200 000 channels / 100 000", "BM_LoadProject/200000", "BM_LoadProject/100000", true, 2.5},
 };
 
+// Rows with a target of their own, in nanoseconds per iteration.
+struct Absolute {
+    const char* label;
+    const char* row;
+    double atMostNs;
+};
+
+const Absolute kAbsolutes[] = {
+    {"filter match, 3-part pattern", "BM_FilterMatch", 50.0},
+};
+
 // Google Benchmark writes NaN (the spread of a counter that is 0 in every
 // repetition) and infinities as bare words, which JSON does not have.
 std::string WithoutNonNumbers(std::string text)
@@ -108,6 +119,13 @@ Spread SpreadOf(std::vector<double> values)
     return {median, values.front(), values.back()};
 }
 
+// A target counts as met only when every run meets it: the median alone may
+// hide a miss.
+const char* Verdict(bool everyRunMet, bool medianMet)
+{
+    return everyRunMet ? "met" : medianMet ? "met by the median only" : "MISSED";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -136,15 +154,28 @@ int main(int argc, char** argv)
         Spread s = SpreadOf(values);
         std::string target = "-";
         if (ratio.target > 0) {
-            // Met only when every run meets it: the median alone may hide a miss.
             bool medianMet = ratio.atMost ? s.median <= ratio.target : s.median >= ratio.target;
             bool allMet = ratio.atMost ? s.max <= ratio.target : s.min >= ratio.target;
             char text[64];
             std::snprintf(text, sizeof text, "%s %.2f %s", ratio.atMost ? "<=" : ">=", ratio.target,
-                          allMet ? "met" : medianMet ? "met by the median only" : "MISSED");
+                          Verdict(allMet, medianMet));
             target = text;
         }
         std::printf("| %s | %.2f (%.2f–%.2f) | %s |\n", ratio.label, s.median, s.min, s.max, target.c_str());
+    }
+
+    std::printf("\n| row, %zu runs | ns, median (min–max) | target |\n|---|---|---|\n", runs.size());
+    for (const Absolute& row : kAbsolutes) {
+        std::vector<double> times;
+        for (const Run& run : runs)
+            if (auto t = run.medians.find(row.row); t != run.medians.end()) times.push_back(t->second);
+        if (times.size() != runs.size()) {
+            std::printf("| %s | missing | |\n", row.label);
+            continue;
+        }
+        Spread s = SpreadOf(times);
+        std::printf("| %s | %.1f (%.1f–%.1f) | < %.0f %s |\n", row.label, s.median, s.min, s.max, row.atMostNs,
+                    Verdict(s.max < row.atMostNs, s.median < row.atMostNs));
     }
 
     std::vector<double> replayMedians, replayP99s;
@@ -161,7 +192,7 @@ int main(int argc, char** argv)
                     replayMedians.size());
         std::printf("| median | %.3f (%.3f–%.3f) ms | |\n", median.median, median.min, median.max);
         std::printf("| p99 | %.3f (%.3f–%.3f) ms | < 0.50 %s |\n", p99.median, p99.min, p99.max,
-                    p99.max < 0.5 ? "met" : p99.median < 0.5 ? "met by the median only" : "MISSED");
+                    Verdict(p99.max < 0.5, p99.median < 0.5));
     }
 
     std::printf("\n| row | ns, median (min–max) | allocations per operation, most |\n|---|---|---|\n");

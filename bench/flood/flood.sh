@@ -3,14 +3,15 @@
 # bundles) into `vantrel run` on 127.0.0.1, with every datagram accounted
 # for: shown, each message once and in order, or counted as dropped by the
 # kernel in vantrel's --stats line. Then the same burst into the reference
-# receive-decode-print loop and the ratio of the two; a saturating run, three
-# senders at once, into each; the latency from send to line of spaced
-# messages at the default --rate; and the highest paced send rate at which
-# vantrel's default --rate drops nothing. Linux only.
+# receive-decode-print loop and the ratio of the two; the burst again with the
+# live page open in headless Chromium; a saturating run, three senders at
+# once, into each; the latency from send to line of spaced messages at the
+# default --rate; and the highest paced send rate at which vantrel's default
+# --rate drops nothing. Linux only.
 #   bench/flood/flood.sh BIN_DIR [--count N] [--saturate-count N] [--search-seconds S]
 # BIN_DIR holds vantrel and the vantrel_flood_* programs. Exit code 0 when
 # every check holds and the one-sender end-to-end rate is at least half the
-# reference's; the saturating ratio is reported against its target of 1.
+# reference's; the other ratios are reported against their targets.
 set -uo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -53,6 +54,7 @@ RECEIVER=""
 
 cleanup() {
   [[ -n "$RECEIVER" ]] && kill -KILL "$RECEIVER" 2>/dev/null
+  [[ -n "$PAGE" ]] && kill -KILL "$PAGE" 2>/dev/null
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -204,7 +206,50 @@ elapsed_seconds() {
   printf '%d.%09d' $((ns / 1000000000)) $((ns % 1000000000))
 }
 
+# The live page of the receiver whose stderr is FILE, opened in headless
+# Chromium; waits until the page holds its stream. Sets PAGE (the browser's pid).
+PAGE=""
+PAGE_PROFILE=""
+open_page() {
+  local err=$1 url port try chromium
+  chromium="$(command -v chromium)" || fail "chromium not installed (./dev installs it)"
+  for ((try = 0; try < 100; try++)); do
+    url="$(sed -n 's/^web //p' "$err")"
+    [[ -n "$url" ]] && break
+    sleep 0.05
+  done
+  [[ -n "$url" ]] || fail "no page address on the receiver's stderr"
+  port="${url##*:}"
+  port="${port%/}"
+  PAGE_PROFILE="$(mktemp -d "$WORK/chromium.XXXXXX")"
+  local flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
+    --disable-component-update --disable-sync --user-data-dir="$PAGE_PROFILE" --remote-debugging-port=0)
+  ((EUID == 0)) && flags+=(--no-sandbox)
+  "$chromium" "${flags[@]}" "$url" >/dev/null 2>&1 &
+  PAGE=$!
+  # An established connection to the page's port is its stream (or the page
+  # on its way to it); a second look a little later makes sure it stays.
+  local want
+  want="$(printf ':%04X' "$port")"
+  for ((try = 0; try < 200; try++)); do
+    if awk -v want="$want" '$4 == "01" && substr($3, length($3) - 4) == want { found = 1 } END { exit !found }' \
+      /proc/net/tcp; then
+      sleep 1
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the page did not connect within 10 s"
+}
+
+close_page() {
+  [[ -n "$PAGE" ]] && kill -KILL "$PAGE" 2>/dev/null && wait "$PAGE" 2>/dev/null
+  PAGE=""
+}
+
 # flood_vantrel NAME COUNT SEND_RATE SENDERS [vantrel run options]: sets RESULT.
+# With WITH_PAGE=1 the options hold --web and a page is open during the send.
+WITH_PAGE=0
 flood_vantrel() {
   local name=$1 count=$2 rate=$3 senders=$4 port pid kernel elapsed
   shift 4
@@ -215,10 +260,12 @@ flood_vantrel() {
   pid=$!
   RECEIVER=$pid
   wait_bound "$port" "$pid"
+  ((WITH_PAGE)) && open_page "$err"
   send "$name" "$port" "$count" "$rate" "$senders"
   drain "$port" "$pid" "$out"
   kernel="$(udp_drops "$port")" || fail "socket on port $port gone before the stop"
   stop "$pid" "vantrel ($name)"
+  close_page
   elapsed="$(elapsed_seconds "$out")"
   RESULT="$("$CHECK" --sent "$SENT" --senders "$senders" --output "$out" --stats "$err" \
     --kernel-dropped "$kernel" --elapsed "$elapsed")" || fail "$name: the accounting does not hold"
@@ -252,6 +299,18 @@ show() {
     "$(field datagrams_per_s "$RESULT")" "$(field messages_per_s "$RESULT")" "$SEND_SECONDS_TAKEN"
 }
 
+# ratio LABEL A B AT_LEAST: prints A / B against its target; status 1 when missed.
+ratio() {
+  local verdict="met" status=0
+  if ! awk -v a="$2" -v b="$3" -v least="$4" 'BEGIN { exit !(a >= least * b) }'; then
+    verdict="NOT met"
+    status=1
+  fi
+  awk -v a="$2" -v b="$3" -v least="$4" -v label="$1" -v verdict="$verdict" \
+    'BEGIN { printf "end-to-end ratio %s: %.2f (at least %.2f: %s)\n", label, a / b, least, verdict }'
+  return "$status"
+}
+
 "$HERE/check_test.sh" "$CHECK" || fail "the checker's own cases"
 
 STATUS=0
@@ -263,15 +322,17 @@ OURS="$(field datagrams_per_s "$RESULT")"
 flood_reference reference "$COUNT" 1
 show "reference loop"
 THEIRS="$(field datagrams_per_s "$RESULT")"
-if awk -v ours="$OURS" -v theirs="$THEIRS" 'BEGIN { exit !(ours >= 0.5 * theirs) }'; then
-  verdict="met"
-else
-  verdict="NOT met"
-  STATUS=1
-fi
 echo "accounting holds: every datagram shown or counted as dropped"
-awk -v ours="$OURS" -v theirs="$THEIRS" -v verdict="$verdict" \
-  'BEGIN { printf "end-to-end ratio vantrel / reference: %.2f (at least 0.50: %s)\n", ours / theirs, verdict }'
+ratio "vantrel / reference" "$OURS" "$THEIRS" 0.5 || STATUS=1
+
+echo "== the same burst with --web and the live page open in headless Chromium"
+WITH_PAGE=1
+flood_vantrel web "$COUNT" 0 1 --rate 0 --web 127.0.0.1:0
+WITH_PAGE=0
+show "vantrel run --rate 0 --web"
+WEB="$(field datagrams_per_s "$RESULT")"
+# Two runs of one burst differ by more than the target: shown, not judged.
+ratio "with the page / without" "$WEB" "$OURS" 0.9
 
 echo "== saturating: $SATURATE_SENDERS senders at once, $SATURATE_COUNT datagrams each, faster than either receiver"
 flood_vantrel saturate "$SATURATE_COUNT" 0 "$SATURATE_SENDERS" --rate 0
@@ -281,9 +342,8 @@ flood_reference saturate-reference "$SATURATE_COUNT" "$SATURATE_SENDERS"
 show "reference loop" "$SATURATE_SENDERS"
 THEIRS="$(field datagrams_per_s "$RESULT")"
 echo "accounting holds: every datagram of every sender shown or counted as dropped"
-awk -v ours="$OURS" -v theirs="$THEIRS" \
-  'BEGIN { printf "saturating ratio of shown datagrams/s, vantrel / reference: %.2f (target at least 1.00: %s)\n",
-           ours / theirs, (ours >= theirs ? "met" : "MISSED") }'
+# Its target is 1; runs on a shared machine differ by more than the gap: shown, not judged.
+ratio "saturating, vantrel / reference" "$OURS" "$THEIRS" 1.0
 
 echo "== latency: $LATENCY_MESSAGES spaced messages at the default --rate (1000 cycles/s), send to line"
 latency() {

@@ -98,7 +98,7 @@ TEST_F(SavedTree, LoadsBackAsTheSameTreeAndShowsTheSameLines)
     Tree loaded(DefaultPluginDir());
     ASSERT_TRUE(LoadProjectFile(path, loaded, &error)) << error;
     EXPECT_EQ(Saved(loaded), original);
-    ASSERT_EQ(original["channels"].size(), 13u + 2 * kArgumentChannels);
+    ASSERT_EQ(original["channels"].size(), 14u + 2 * kArgumentChannels);
 
     const std::string from = "127.0.0.1:" + std::to_string(peer.Port());
     EXPECT_EQ(fromDefault, (std::vector<std::string>{from + " /one ,ifs 1 2.5 \"x\"", from + " /two ,",

@@ -1,0 +1,101 @@
+#include "web_feed.h"
+
+#include "output_format.h"
+#include "text_escape.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vantrel::app {
+namespace {
+
+// Copies as much of `text` as fits, always ending in a zero byte.
+template <std::size_t N>
+void CopyCut(char (&into)[N], const char* text, std::size_t length)
+{
+    std::size_t kept = std::min(length, N - 1);
+    std::memcpy(into, text, kept);
+    into[kept] = '\0';
+}
+
+}  // namespace
+
+void WebBatch::Clear()
+{
+    rows.clear();
+    lineNext = 0;
+    lineCount = 0;
+    linesSkipped = 0;
+}
+
+WebLine& WebBatch::NextLine()
+{
+    WebLine& line = lines[lineNext];
+    lineNext = (lineNext + 1) % kLines;
+    if (lineCount < kLines)
+        ++lineCount;
+    else
+        ++linesSkipped;
+    return line;
+}
+
+WebFeed::WebFeed()
+{
+    // Room for the most a row can hold, so that no hand-over grows them.
+    arguments.reserve(MonitorChannel::kMaxArguments);
+    text.reserve(sizeof WebRow::arguments);
+}
+
+void WebFeed::FillRow(WebRow& into, int number, const AddressTable::Row& row)
+{
+    into.number = number;
+    into.count = row.count;
+    CopyCut(into.address, row.address.data(), row.address.size());
+    AddressTable::Arguments(row, arguments);
+    MonitorReport report{};
+    report.arguments = arguments.data();
+    report.argumentCount = static_cast<int>(arguments.size());
+    text.clear();
+    AppendEscaped(text, row.typeTags.c_str());
+    AppendArguments(text, report, OutputStyle::Text);
+    CopyCut(into.arguments, text.data(), text.size());
+    into.valueCount = static_cast<int>(std::min<std::size_t>(row.values.size(), WebRow::kPlotted));
+    std::copy_n(row.values.begin(), into.valueCount, into.values);
+}
+
+void WebFeed::AddLine(int row, const std::string& line)
+{
+    WebLine& into = pending.NextLine();
+    into.row = row;
+    CopyCut(into.text, line.data(), line.size());
+}
+
+void WebFeed::Publish(AddressTable& table, const WebCounts& counts)
+{
+    Clock::time_point now = Clock::now();
+    if (now - lastHandOver < kPeriod) return;
+    std::unique_lock<std::mutex> held(lock, std::try_to_lock);
+    if (!held || full) return;
+    lastHandOver = now;
+    // The rows are formatted here, 20 times a second at most, not per message.
+    table.TakeChanged(WebBatch::kRows, [&](int number, const AddressTable::Row& row) {
+        pending.rows.emplace_back();
+        FillRow(pending.rows.back(), number, row);
+    });
+    pending.counts = counts;
+    // Storage changes hands: pending now holds what the server emptied.
+    std::swap(pending, handed);
+    full = true;
+}
+
+bool WebFeed::Take(WebBatch& batch)
+{
+    batch.Clear();
+    std::lock_guard<std::mutex> held(lock);
+    if (!full) return false;
+    std::swap(batch, handed);
+    full = false;
+    return true;
+}
+
+}  // namespace vantrel::app

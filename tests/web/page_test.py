@@ -1,0 +1,139 @@
+"""The live page in a real browser: `vantrel run --web` on free ports, fed
+with liblo's oscsend, opened in headless Chromium through chromedriver.
+Checks that the address, its value and its plot appear and follow the
+sender, that the filter box filters with the program's matcher, and saves a
+screenshot. Usage: page_test.py VANTREL SCREENSHOT"""
+
+import math
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+TIMEOUT = 15
+
+
+def free_port(kind):
+    with socket.socket(socket.AF_INET, kind) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Program:
+    """vantrel run, bounded by --seconds and killed when the test ends."""
+
+    def __init__(self, vantrel, udp_port, web_port):
+        self.process = subprocess.Popen(
+            [vantrel, "run", "--port", str(udp_port), "--web", f"127.0.0.1:{web_port}",
+             "--quiet", "--seconds", "90"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        self.lines = []
+        self.ready = threading.Event()
+        threading.Thread(target=self._read, daemon=True).start()
+        if not self.ready.wait(TIMEOUT):
+            raise AssertionError(f"receiver not ready; stderr: {self.lines}")
+
+    def _read(self):
+        for line in self.process.stderr:
+            self.lines.append(line.rstrip("\n"))
+            if line.startswith("message Wirecatch: socketsetup OK."):
+                self.ready.set()
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait(TIMEOUT)
+
+
+def browser(user_data_dir):
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium")
+    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--window-size=1280,900", f"--user-data-dir={user_data_dir}"):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+
+
+def send(port, path, types, *values):
+    subprocess.run(["oscsend", "127.0.0.1", str(port), path, types, *map(str, values)],
+                   check=True, timeout=TIMEOUT)
+
+
+def check(holds, what):
+    if not holds:
+        raise AssertionError(what)
+
+
+# Inked pixels of a canvas, and its image as a data URL.
+INK = """const c = arguments[0], d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+let n = 0; for (let i = 3; i < d.length; i += 4) if (d[i] > 0) ++n; return [n, c.toDataURL()];"""
+
+
+def main(vantrel, screenshot):
+    udp_port, web_port = free_port(socket.SOCK_DGRAM), free_port(socket.SOCK_STREAM)
+    program = Program(vantrel, udp_port, web_port)
+    check(f"web http://127.0.0.1:{web_port}/" in program.lines, f"no page address in {program.lines}")
+    user_data = tempfile.mkdtemp(prefix="vantrel-chromium-")
+    driver = None
+    try:
+        driver = browser(user_data)
+        wait = WebDriverWait(driver, TIMEOUT)
+        send(udp_port, "/desk/fader/1", "f", 0.25)
+        send(udp_port, "/desk/label", "s", "strings")
+        driver.get(f"http://127.0.0.1:{web_port}/")
+
+        row = '#addresses tr[data-address="/desk/fader/1"]'
+        wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, row))
+        cell = lambda name: driver.find_element(By.CSS_SELECTOR, f"{row} td.{name}").text
+        wait.until(lambda d: cell("arguments") == ",f 0.25")
+        check(cell("count") == "1", f"count {cell('count')}")
+        canvas = driver.find_element(By.CSS_SELECTOR, f"{row} canvas.plot")
+        wait.until(lambda d: driver.execute_script(INK, canvas)[0] > 0)
+        ink_before, image_before = driver.execute_script(INK, canvas)
+        wait.until(lambda d: "datagrams 2" in d.find_element(By.ID, "receiver").text)
+        check(f"listening on 0.0.0.0:{udp_port}" in driver.find_element(By.ID, "receiver").text,
+              driver.find_element(By.ID, "receiver").text)
+
+        # The fader moves for a few seconds, a pan beside it: value, count,
+        # plot and lines follow.
+        moves = [round(0.5 + 0.4 * math.sin(i / 3.0), 3) for i in range(24)] + [0.6]
+        for i, value in enumerate(moves):
+            send(udp_port, "/desk/fader/1", "f", value)
+            send(udp_port, "/desk/pan", "ff", round(math.cos(i / 4.0), 3), round(-0.5 + i / 48.0, 3))
+            time.sleep(0.12)
+        wait.until(lambda d: cell("arguments") == ",f 0.6" and cell("count") == str(1 + len(moves)))
+        wait.until(lambda d: int(canvas.get_attribute("data-samples")) >= 2)
+        wait.until(lambda d: driver.execute_script(INK, canvas)[1] != image_before)
+        driver.save_screenshot(screenshot)
+        lines = driver.execute_script("return [...document.querySelectorAll('#lines li')].map(l => l.textContent)")
+        check(any(line.endswith("/desk/fader/1 ,f 0.6") for line in lines), f"no line for the last value: {lines}")
+
+        # The filter box: the program's matcher, its refusals shown.
+        box = driver.find_element(By.ID, "filter")
+        box.send_keys("//label")
+        wait.until(lambda d: not d.find_elements(By.CSS_SELECTOR, row)
+                   and d.find_elements(By.CSS_SELECTOR, '#addresses tr[data-address="/desk/label"]'))
+        box.clear()
+        box.send_keys("/desk/[1")
+        wait.until(lambda d: "unbalanced [" in d.find_element(By.ID, "filter-error").text)
+    finally:
+        if driver:
+            driver.quit()
+        program.stop()
+        shutil.rmtree(user_data, ignore_errors=True)
+    print(f"page test passed; screenshot in {screenshot}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
