@@ -110,12 +110,6 @@ void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t 
                   OutputStyle style)
 {
     line.clear();
-    AppendReport(line, report, cycle, style);
-}
-
-void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t cycle,
-                  OutputStyle style)
-{
     bool message = report.mode == wirecatch::kPacketMode;
     if (style == OutputStyle::Text) {
         AppendSender(line, report);

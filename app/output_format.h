@@ -21,10 +21,6 @@ void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t 
 
 // Appends the message's arguments: text " 3 0.75 \"hi\"", JSON "3,0.75,\"hi\"".
 void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle style);
-// The same appended to what `line` holds.
-void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t cycle,
-                  OutputStyle style);
-
 // The name of a decode mode as shown: "text", "value", "vector", "matrix",
 // "hex"; the number for any other but 4.
 void AppendModeName(std::string& out, int mode);

@@ -79,8 +79,8 @@ std::string WithoutNonNumbers(std::string text)
 struct Run {
     std::map<std::string, double> medians;
     std::map<std::string, double> allocations;
-    // The replay row's median and p99 timing errors, in microseconds.
-    std::optional<std::pair<double, double>> replay;
+    // The replay row's timing errors at the receiving socket, when it ran.
+    std::optional<double> replayMedianMs, replayP99Ms;
 };
 
 bool ReadRun(const char* path, Run& run)
@@ -95,8 +95,10 @@ bool ReadRun(const char* path, Run& run)
             run.medians[name] = row.at("real_time").get<double>();
             if (row.contains("allocs/op") && row.at("allocs/op").is_number())
                 run.allocations[name] = row.at("allocs/op").get<double>();
-            if (name.rfind("BM_ReplayTiming", 0) == 0 && row.contains("p99_error_us"))
-                run.replay = {row.at("median_error_us").get<double>(), row.at("p99_error_us").get<double>()};
+            if (name.rfind("BM_ReplayTiming", 0) == 0 && row.contains("p99_error_us")) {
+                run.replayMedianMs = row.at("median_error_us").get<double>() / 1000.0;
+                run.replayP99Ms = row.at("p99_error_us").get<double>() / 1000.0;
+            }
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", path, e.what());
@@ -116,6 +118,13 @@ Spread SpreadOf(std::vector<double> values)
     std::size_t n = values.size();
     double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     return {median, values.front(), values.back()};
+}
+
+// A target counts as met only when every run meets it: the median alone may
+// hide a miss.
+const char* Verdict(bool everyRunMet, bool medianMet)
+{
+    return everyRunMet ? "met" : medianMet ? "met by the median only" : "MISSED";
 }
 
 }  // namespace
@@ -146,29 +155,45 @@ int main(int argc, char** argv)
         Spread s = SpreadOf(values);
         std::string target = "-";
         if (ratio.target > 0) {
-            // Met only when every run meets it: the median alone may hide a miss.
             bool medianMet = ratio.atMost ? s.median <= ratio.target : s.median >= ratio.target;
             bool allMet = ratio.atMost ? s.max <= ratio.target : s.min >= ratio.target;
             char text[64];
             std::snprintf(text, sizeof text, "%s %.2f %s", ratio.atMost ? "<=" : ">=", ratio.target,
-                          allMet ? "met" : medianMet ? "met by the median only" : "MISSED");
+                          Verdict(allMet, medianMet));
             target = text;
         }
         std::printf("| %s | %.2f (%.2f–%.2f) | %s |\n", ratio.label, s.median, s.min, s.max, target.c_str());
     }
 
-    std::printf("\n| row with a target | ns, median (min–max) | target |\n|---|---|---|\n");
+    std::printf("\n| row, %zu runs | ns, median (min–max) | target |\n|---|---|---|\n", runs.size());
     for (const Absolute& row : kAbsolutes) {
         std::vector<double> times;
         for (const Run& run : runs)
             if (auto t = run.medians.find(row.row); t != run.medians.end()) times.push_back(t->second);
-        if (times.empty()) {
+        if (times.size() != runs.size()) {
             std::printf("| %s | missing | |\n", row.label);
             continue;
         }
         Spread s = SpreadOf(times);
         std::printf("| %s | %.1f (%.1f–%.1f) | < %.0f %s |\n", row.label, s.median, s.min, s.max, row.atMostNs,
-                    s.max < row.atMostNs ? "met" : s.median < row.atMostNs ? "met by the median only" : "MISSED");
+                    Verdict(s.max < row.atMostNs, s.median < row.atMostNs));
+    }
+
+    std::vector<double> replayMedians, replayP99s;
+    for (const Run& run : runs) {
+        if (!run.replayMedianMs) continue;
+        replayMedians.push_back(*run.replayMedianMs);
+        replayP99s.push_back(*run.replayP99Ms);
+    }
+    if (!replayMedians.empty()) {
+        Spread median = SpreadOf(replayMedians);
+        Spread p99 = SpreadOf(replayP99s);
+        std::printf("\n| replay of 1000 datagrams 1 ms apart, %zu runs | timing error, median (min–max) | target |\n"
+                    "|---|---|---|\n",
+                    replayMedians.size());
+        std::printf("| median | %.3f (%.3f–%.3f) ms | |\n", median.median, median.min, median.max);
+        std::printf("| p99 | %.3f (%.3f–%.3f) ms | < 0.50 %s |\n", p99.median, p99.min, p99.max,
+                    Verdict(p99.max < 0.5, p99.median < 0.5));
     }
 
     std::printf("\n| row | ns, median (min–max) | allocations per operation, most |\n|---|---|---|\n");
@@ -182,22 +207,6 @@ int main(int argc, char** argv)
         }
         Spread s = SpreadOf(times);
         std::printf("| %s | %.1f (%.1f–%.1f) | %g |\n", name.c_str(), s.median, s.min, s.max, allocations);
-    }
-
-    // The replay row's timing errors, across the runs.
-    std::vector<double> replayMedians, replayP99s;
-    for (const Run& run : runs) {
-        if (!run.replay) continue;
-        replayMedians.push_back(run.replay->first / 1000.0);
-        replayP99s.push_back(run.replay->second / 1000.0);
-    }
-    if (!replayMedians.empty()) {
-        Spread median = SpreadOf(replayMedians);
-        Spread p99 = SpreadOf(replayP99s);
-        std::printf("\n| replay of 1000 datagrams 1 ms apart | timing error, ms, median (min–max) | target |\n|---|---|---|\n");
-        std::printf("| median | %.3f (%.3f–%.3f) | |\n", median.median, median.min, median.max);
-        std::printf("| p99 | %.3f (%.3f–%.3f) | < 0.50 %s |\n", p99.median, p99.min, p99.max,
-                    p99.max < 0.5 ? "met" : p99.median < 0.5 ? "met by the median only" : "MISSED");
     }
     return 0;
 }
