@@ -7,51 +7,51 @@ namespace {
 
 constexpr int kCalls = static_cast<int>(seam::Call::Sleep) + 1;
 
-std::atomic<int> g_calls[kCalls];
-std::atomic<int> g_armed[kCalls];  // 0: not armed
-std::atomic<int> g_slept_ms{0};
+std::atomic<int> callCounts[kCalls];
+std::atomic<int> armedCodes[kCalls];  // 0: not armed
+std::atomic<int> sleptTotal{0};
 
-bool known(seam::Call call) {
+bool Known(seam::Call call) {
   const int index = static_cast<int>(call);
   return index >= 0 && index < kCalls;
 }
 
-int index_of(seam::Call call) { return static_cast<int>(call); }
+int IndexOf(seam::Call call) { return static_cast<int>(call); }
 
 }  // namespace
 
 namespace detail {
 
-int seam_enter(seam::Call call) {
-  ++g_calls[index_of(call)];
-  return g_armed[index_of(call)].exchange(0);
+int SeamEnter(seam::Call call) {
+  ++callCounts[IndexOf(call)];
+  return armedCodes[IndexOf(call)].exchange(0);
 }
 
-void seam_sleep(std::uint32_t milliseconds) {
-  ++g_calls[index_of(seam::Call::Sleep)];
-  g_slept_ms += static_cast<int>(milliseconds);
+void SeamSleep(std::uint32_t milliseconds) {
+  ++callCounts[IndexOf(seam::Call::Sleep)];
+  sleptTotal += static_cast<int>(milliseconds);
 }
 
 }  // namespace detail
 
 namespace seam {
 
-bool fail_next(Call call, int code) {
-  if (!known(call) || call == Call::Sleep || code <= 0) return false;
-  g_armed[index_of(call)] = code;
+bool FailNext(Call call, int code) {
+  if (!Known(call) || call == Call::Sleep || code <= 0) return false;
+  armedCodes[IndexOf(call)] = code;
   return true;
 }
 
-int calls(Call call) { return known(call) ? g_calls[index_of(call)].load() : -1; }
+int Calls(Call call) { return Known(call) ? callCounts[IndexOf(call)].load() : -1; }
 
-int slept_ms() { return g_slept_ms.load(); }
+int SleptMs() { return sleptTotal.load(); }
 
-void reset() {
+void Reset() {
   for (int i = 0; i < kCalls; ++i) {
-    g_calls[i] = 0;
-    g_armed[i] = 0;
+    callCounts[i] = 0;
+    armedCodes[i] = 0;
   }
-  g_slept_ms = 0;
+  sleptTotal = 0;
 }
 
 }  // namespace seam

@@ -26,14 +26,14 @@ enum class Call : int {
 // its failure value and WSAGetLastError gives `code` (WSAStartup returns `code`).
 // One failure per arming; arming again replaces the code. False, arming nothing,
 // for Sleep, an unknown call or a code <= 0.
-bool fail_next(Call call, int code);
+bool FailNext(Call call, int code);
 // How often `call` was made since the last reset, failed ones included; -1 for an
 // unknown call.
-int calls(Call call);
+int Calls(Call call);
 // The milliseconds asked of Sleep since the last reset, summed.
-int slept_ms();
+int SleptMs();
 // Zeroes every count and disarms every failure.
-void reset();
+void Reset();
 
 #endif
 

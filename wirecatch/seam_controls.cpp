@@ -6,14 +6,14 @@
 
 VANTREL_ENTRY int WirecatchSeamFailNext(int call, int code)
 {
-    return wsock::seam::fail_next(static_cast<wsock::seam::Call>(call), code) ? 1 : 0;
+    return wsock::seam::FailNext(static_cast<wsock::seam::Call>(call), code) ? 1 : 0;
 }
 
 VANTREL_ENTRY int WirecatchSeamCalls(int call)
 {
-    return wsock::seam::calls(static_cast<wsock::seam::Call>(call));
+    return wsock::seam::Calls(static_cast<wsock::seam::Call>(call));
 }
 
-VANTREL_ENTRY int WirecatchSeamSleptMs() { return wsock::seam::slept_ms(); }
+VANTREL_ENTRY int WirecatchSeamSleptMs() { return wsock::seam::SleptMs(); }
 
-VANTREL_ENTRY void WirecatchSeamReset() { wsock::seam::reset(); }
+VANTREL_ENTRY void WirecatchSeamReset() { wsock::seam::Reset(); }

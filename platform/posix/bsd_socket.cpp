@@ -12,12 +12,12 @@
 
 namespace wsock::bsd {
 
-int open_udp() {
+int OpenUdp() {
   // Not inherited: a child process must not keep the port.
   return ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 }
 
-int bind_ipv4(int fd, std::uint32_t address, std::uint16_t port) {
+int BindIpv4(int fd, std::uint32_t address, std::uint16_t port) {
   sockaddr_in name{};
   name.sin_family = AF_INET;
   name.sin_port = port;
@@ -25,41 +25,41 @@ int bind_ipv4(int fd, std::uint32_t address, std::uint16_t port) {
   return ::bind(fd, reinterpret_cast<const ::sockaddr*>(&name), sizeof name);
 }
 
-int set_broadcast(int fd, bool on) {
+int SetBroadcast(int fd, bool on) {
   const int value = on ? 1 : 0;
   return ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &value, sizeof value);
 }
 
-int set_nonblocking(int fd, bool on) {
+int SetNonblocking(int fd, bool on) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0) return -1;
   return ::fcntl(fd, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
 }
 
-long receive(int fd, void* buffer, std::size_t size, std::uint32_t& address, std::uint16_t& port) {
+long Receive(int fd, void* buffer, std::size_t size, std::uint32_t& address, std::uint16_t& port) {
   sockaddr_in sender{};
-  socklen_t sender_length = sizeof sender;
+  socklen_t senderLength = sizeof sender;
   // MSG_TRUNC: the datagram's real length, not what fitted.
   const ssize_t length = ::recvfrom(fd, buffer, size, MSG_TRUNC,
-                                    reinterpret_cast<::sockaddr*>(&sender), &sender_length);
+                                    reinterpret_cast<::sockaddr*>(&sender), &senderLength);
   if (length < 0) return -1;
   address = sender.sin_addr.s_addr;
   port = sender.sin_port;
   return static_cast<long>(length);
 }
 
-int close(int fd) {
+int Close(int fd) {
   // Linux releases the descriptor even when interrupted.
   return ::close(fd) == 0 || errno == EINTR ? 0 : -1;
 }
 
-std::uint32_t parse_ipv4(const char* text) { return text ? ::inet_addr(text) : INADDR_NONE; }
+std::uint32_t ParseIpv4(const char* text) { return text ? ::inet_addr(text) : INADDR_NONE; }
 
-std::uint16_t host_to_network(std::uint16_t value) { return htons(value); }
+std::uint16_t HostToNetwork(std::uint16_t value) { return htons(value); }
 
-std::uint16_t network_to_host(std::uint16_t value) { return ntohs(value); }
+std::uint16_t NetworkToHost(std::uint16_t value) { return ntohs(value); }
 
-bool is_interface_broadcast(std::uint32_t address) {
+bool IsInterfaceBroadcast(std::uint32_t address) {
   ifaddrs* interfaces = nullptr;
   if (::getifaddrs(&interfaces) != 0) return false;
   bool found = false;

@@ -9,21 +9,21 @@ namespace wsock::bsd {
 
 // Each gives -1 and leaves errno on failure. Addresses and ports are in network
 // byte order.
-int open_udp();
-int bind_ipv4(int fd, std::uint32_t address, std::uint16_t port);
-int set_broadcast(int fd, bool on);
-int set_nonblocking(int fd, bool on);
+int OpenUdp();
+int BindIpv4(int fd, std::uint32_t address, std::uint16_t port);
+int SetBroadcast(int fd, bool on);
+int SetNonblocking(int fd, bool on);
 // Takes one datagram and gives its full length, which exceeds `size` when the
 // rest was dropped; `address` and `port` name its sender.
-long receive(int fd, void* buffer, std::size_t size, std::uint32_t& address, std::uint16_t& port);
-int close(int fd);
+long Receive(int fd, void* buffer, std::size_t size, std::uint32_t& address, std::uint16_t& port);
+int Close(int fd);
 // Whether `address` is the broadcast address of one of this machine's
 // interfaces, as the system lists them now.
-bool is_interface_broadcast(std::uint32_t address);
+bool IsInterfaceBroadcast(std::uint32_t address);
 
 // The C library's inet_addr (null gives INADDR_NONE), htons and ntohs.
-std::uint32_t parse_ipv4(const char* text);
-std::uint16_t host_to_network(std::uint16_t value);
-std::uint16_t network_to_host(std::uint16_t value);
+std::uint32_t ParseIpv4(const char* text);
+std::uint16_t HostToNetwork(std::uint16_t value);
+std::uint16_t NetworkToHost(std::uint16_t value);
 
 }  // namespace wsock::bsd

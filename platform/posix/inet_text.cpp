@@ -9,7 +9,7 @@ namespace wsock {
 namespace {
 
 // Writes `value` in decimal, without leading zeros; the end of the digits.
-char* append_decimal(char* p, unsigned char value) {
+char* appendDecimal(char* p, unsigned char value) {
   if (value >= 100) *p++ = static_cast<char>('0' + value / 100);
   if (value >= 10) *p++ = static_cast<char>('0' + value / 10 % 10);
   *p++ = static_cast<char>('0' + value % 10);
@@ -18,7 +18,7 @@ char* append_decimal(char* p, unsigned char value) {
 
 }  // namespace
 
-std::uint32_t inet_addr(const char* text) { return bsd::parse_ipv4(text); }
+std::uint32_t inet_addr(const char* text) { return bsd::ParseIpv4(text); }
 
 char* inet_ntoa(in_addr address) {
   // At most "255.255.255.255" and its terminator, in a buffer of this thread's.
@@ -31,14 +31,14 @@ char* inet_ntoa(in_addr address) {
   char* p = text;
   for (int i = 0; i < 4; ++i) {
     if (i > 0) *p++ = '.';
-    p = append_decimal(p, bytes[i]);
+    p = appendDecimal(p, bytes[i]);
   }
   *p = '\0';
   return text;
 }
 
-std::uint16_t htons(std::uint16_t host) { return bsd::host_to_network(host); }
+std::uint16_t htons(std::uint16_t host) { return bsd::HostToNetwork(host); }
 
-std::uint16_t ntohs(std::uint16_t network) { return bsd::network_to_host(network); }
+std::uint16_t ntohs(std::uint16_t network) { return bsd::NetworkToHost(network); }
 
 }  // namespace wsock

@@ -6,8 +6,8 @@
 
 namespace wsock {
 
-int winsock_error(int errno_value) {
-  switch (errno_value) {
+int WinsockError(int errnoValue) {
+  switch (errnoValue) {
     case EINTR: return WSAEINTR;
     case EACCES:
     case EPERM: return WSAEACCES;

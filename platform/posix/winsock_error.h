@@ -3,6 +3,6 @@
 namespace wsock {
 
 // Winsock's number for an errno value of a socket call.
-int winsock_error(int errno_value);
+int WinsockError(int errnoValue);
 
 }  // namespace wsock

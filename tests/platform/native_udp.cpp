@@ -25,7 +25,7 @@ using Length = socklen_t;
 
 namespace native {
 
-bool broadcast_on(std::uintptr_t socket) {
+bool BroadcastOn(std::uintptr_t socket) {
   int value = 0;
   Length length = sizeof value;
   return ::getsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_BROADCAST,
@@ -33,7 +33,7 @@ bool broadcast_on(std::uintptr_t socket) {
          value != 0;
 }
 
-void limit_blocking(std::uintptr_t socket, int milliseconds) {
+void LimitBlocking(std::uintptr_t socket, int milliseconds) {
 #ifdef _WIN32
   const DWORD limit = static_cast<DWORD>(milliseconds);
 #else
@@ -43,7 +43,7 @@ void limit_blocking(std::uintptr_t socket, int milliseconds) {
                reinterpret_cast<const char*>(&limit), sizeof limit);
 }
 
-std::optional<bool> nonblocking(std::uintptr_t socket) {
+std::optional<bool> Nonblocking(std::uintptr_t socket) {
 #ifdef _WIN32
   (void)socket;
   return std::nullopt;
@@ -54,7 +54,7 @@ std::optional<bool> nonblocking(std::uintptr_t socket) {
 #endif
 }
 
-std::optional<std::uint32_t> interface_broadcast() {
+std::optional<std::uint32_t> InterfaceBroadcast() {
 #ifdef _WIN32
   ULONG size = 16 * 1024;
   std::vector<unsigned char> buffer(size);

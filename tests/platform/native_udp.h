@@ -9,18 +9,18 @@
 namespace native {
 
 // Whether SO_BROADCAST is on for a socket of the layer.
-bool broadcast_on(std::uintptr_t socket);
+bool BroadcastOn(std::uintptr_t socket);
 
 // Bounds how long a blocking receive on `socket` may wait, so that a socket left
 // blocking by a fault fails the test instead of hanging it.
-void limit_blocking(std::uintptr_t socket, int milliseconds);
+void LimitBlocking(std::uintptr_t socket, int milliseconds);
 
 // Whether `socket` is non-blocking, where the system can tell (Windows cannot).
-std::optional<bool> nonblocking(std::uintptr_t socket);
+std::optional<bool> Nonblocking(std::uintptr_t socket);
 
 // The broadcast address (network byte order) of an IPv4 interface of this
 // machine other than loopback, as the system lists them; none when there is
 // no such interface.
-std::optional<std::uint32_t> interface_broadcast();
+std::optional<std::uint32_t> InterfaceBroadcast();
 
 }  // namespace native

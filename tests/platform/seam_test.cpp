@@ -21,11 +21,11 @@ class WsockSeam : public Started {
  protected:
   void SetUp() override {
     Started::SetUp();
-    wsock::seam::reset();
+    wsock::seam::Reset();
   }
 };
 
-int code_of(int result) { return result == SOCKET_ERROR ? wsock::WSAGetLastError() : 0; }
+int CodeOf(int result) { return result == SOCKET_ERROR ? wsock::WSAGetLastError() : 0; }
 
 // A socket bound on its own port, with one datagram waiting.
 struct Prepared {
@@ -50,7 +50,7 @@ class WsockSeamFailure : public WsockSeam, public testing::WithParamInterface<Fa
 TEST_P(WsockSeamFailure, FailsOnceWithTheCodeAndMakesNoCall) {
   const FailCase& c = GetParam();
   const int port = FreeUdpPort();
-  Prepared p{bound_socket(port), port};
+  Prepared p{BoundSocket(port), port};
   vantrel::test::UdpPeer peer;
   ASSERT_TRUE(peer.Send(static_cast<std::uint16_t>(p.port), "ping", 4));
   // The real WSACleanup below gives back one start-up of its own.
@@ -58,12 +58,12 @@ TEST_P(WsockSeamFailure, FailsOnceWithTheCodeAndMakesNoCall) {
   if (c.call == Call::WSACleanup) {
     ASSERT_EQ(wsock::WSAStartup(MAKEWORD(2, 2), &data), 0);
   }
-  const int before = wsock::seam::calls(c.call);
+  const int before = wsock::seam::Calls(c.call);
 
-  ASSERT_TRUE(wsock::seam::fail_next(c.call, c.code));
+  ASSERT_TRUE(wsock::seam::FailNext(c.call, c.code));
   EXPECT_EQ(c.make(p), c.code);
   EXPECT_EQ(c.make(p), 0);
-  EXPECT_EQ(wsock::seam::calls(c.call), before + 2);
+  EXPECT_EQ(wsock::seam::Calls(c.call), before + 2);
 
   // The real WSAStartup above took one start-up more.
   if (c.call == Call::WSAStartup) {
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                    return wsock::WSAStartup(MAKEWORD(2, 2), &data);
                  }},
         FailCase{"WSACleanup", Call::WSACleanup, WSAENETDOWN,
-                 [](Prepared&) { return code_of(wsock::WSACleanup()); }},
+                 [](Prepared&) { return CodeOf(wsock::WSACleanup()); }},
         FailCase{"socket", Call::socket, WSAEMFILE,
                  [](Prepared&) {
                    const SOCKET s = wsock::socket(AF_INET, SOCK_DGRAM, 0);
@@ -89,35 +89,35 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"setsockopt", Call::setsockopt, WSAENOPROTOOPT,
                  [](Prepared& p) {
                    const char on = 1;
-                   return code_of(wsock::setsockopt(p.s, SOL_SOCKET, SO_BROADCAST, &on, 1));
+                   return CodeOf(wsock::setsockopt(p.s, SOL_SOCKET, SO_BROADCAST, &on, 1));
                  }},
         FailCase{"bind", Call::bind, WSAEADDRINUSE,
                  [](Prepared& p) {
                    // A bind that works on a fresh socket: the port after the prepared one.
                    const SOCKET s = wsock::socket(AF_INET, SOCK_DGRAM, 0);
-                   const int code = code_of(bind_to(s, loopback(p.port + 1)));
+                   const int code = CodeOf(BindTo(s, Loopback(p.port + 1)));
                    wsock::closesocket(s);
                    return code;
                  }},
         FailCase{"ioctlsocket", Call::ioctlsocket, WSAENOBUFS,
                  [](Prepared& p) {
                    u_long on = 1;
-                   return code_of(wsock::ioctlsocket(p.s, FIONBIO, &on));
+                   return CodeOf(wsock::ioctlsocket(p.s, FIONBIO, &on));
                  }},
         FailCase{"recvfrom", Call::recvfrom, WSAENETDOWN,
                  [](Prepared& p) {
                    char buffer[8];
-                   const int result = receive(p.s, buffer, sizeof buffer);
-                   return result == 4 ? 0 : code_of(result);
+                   const int result = Receive(p.s, buffer, sizeof buffer);
+                   return result == 4 ? 0 : CodeOf(result);
                  }},
         FailCase{"closesocket", Call::closesocket, WSAEINTR,
-                 [](Prepared& p) { return code_of(wsock::closesocket(p.s)); }}),
+                 [](Prepared& p) { return CodeOf(wsock::closesocket(p.s)); }}),
     [](const testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WsockSeam, CountsEachCallOfASocketsLife) {
   WSADATA data;
   ASSERT_EQ(wsock::WSAStartup(MAKEWORD(2, 2), &data), 0);
-  const SOCKET s = bound_socket(FreeUdpPort());
+  const SOCKET s = BoundSocket(FreeUdpPort());
   const char on = 1;
   ASSERT_EQ(wsock::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, 1), 0);
   char buffer[8];
@@ -140,39 +140,39 @@ TEST_F(WsockSeam, CountsEachCallOfASocketsLife) {
   };
   for (const auto& e : expected) {
     SCOPED_TRACE(static_cast<int>(e.call));
-    EXPECT_EQ(wsock::seam::calls(e.call), e.count);
+    EXPECT_EQ(wsock::seam::Calls(e.call), e.count);
   }
-  EXPECT_EQ(wsock::seam::slept_ms(), 301);
+  EXPECT_EQ(wsock::seam::SleptMs(), 301);
 
-  wsock::seam::reset();
-  for (const auto& e : expected) EXPECT_EQ(wsock::seam::calls(e.call), 0);
-  EXPECT_EQ(wsock::seam::slept_ms(), 0);
+  wsock::seam::Reset();
+  for (const auto& e : expected) EXPECT_EQ(wsock::seam::Calls(e.call), 0);
+  EXPECT_EQ(wsock::seam::SleptMs(), 0);
 }
 
 TEST_F(WsockSeam, FailedStartupHoldsNothing) {
-  ASSERT_TRUE(wsock::seam::fail_next(Call::WSAStartup, WSAVERNOTSUPPORTED));
+  ASSERT_TRUE(wsock::seam::FailNext(Call::WSAStartup, WSAVERNOTSUPPORTED));
   WSADATA data;
   EXPECT_EQ(wsock::WSAStartup(MAKEWORD(2, 2), &data), WSAVERNOTSUPPORTED);
   // Only the case's own start-up is held.
   EXPECT_EQ(wsock::WSACleanup(), 0);
-  EXPECT_EQ(code_of(wsock::WSACleanup()), WSANOTINITIALISED);
+  EXPECT_EQ(CodeOf(wsock::WSACleanup()), WSANOTINITIALISED);
   ASSERT_EQ(wsock::WSAStartup(MAKEWORD(2, 2), &data), 0);
 }
 
 TEST_F(WsockSeam, ResetDisarms) {
-  ASSERT_TRUE(wsock::seam::fail_next(Call::socket, WSAEMFILE));
-  wsock::seam::reset();
+  ASSERT_TRUE(wsock::seam::FailNext(Call::socket, WSAEMFILE));
+  wsock::seam::Reset();
   EXPECT_NE(wsock::socket(AF_INET, SOCK_DGRAM, 0), INVALID_SOCKET);
 }
 
 TEST_F(WsockSeam, RefusesWhatItCannotArm) {
-  EXPECT_FALSE(wsock::seam::fail_next(Call::Sleep, WSAEINTR));
-  EXPECT_FALSE(wsock::seam::fail_next(Call::socket, 0));
-  EXPECT_FALSE(wsock::seam::fail_next(Call::socket, -10048));
-  EXPECT_FALSE(wsock::seam::fail_next(static_cast<Call>(99), WSAEINTR));
-  EXPECT_FALSE(wsock::seam::fail_next(static_cast<Call>(-1), WSAEINTR));
-  EXPECT_EQ(wsock::seam::calls(static_cast<Call>(99)), -1);
-  EXPECT_EQ(wsock::seam::calls(static_cast<Call>(-1)), -1);
+  EXPECT_FALSE(wsock::seam::FailNext(Call::Sleep, WSAEINTR));
+  EXPECT_FALSE(wsock::seam::FailNext(Call::socket, 0));
+  EXPECT_FALSE(wsock::seam::FailNext(Call::socket, -10048));
+  EXPECT_FALSE(wsock::seam::FailNext(static_cast<Call>(99), WSAEINTR));
+  EXPECT_FALSE(wsock::seam::FailNext(static_cast<Call>(-1), WSAEINTR));
+  EXPECT_EQ(wsock::seam::Calls(static_cast<Call>(99)), -1);
+  EXPECT_EQ(wsock::seam::Calls(static_cast<Call>(-1)), -1);
   // Nothing was armed by the refusals.
   EXPECT_NE(wsock::socket(AF_INET, SOCK_DGRAM, 0), INVALID_SOCKET);
 }

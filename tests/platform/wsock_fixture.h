@@ -14,7 +14,7 @@ namespace wsock_test {
 
 using namespace wsock;
 
-inline sockaddr_in loopback(int port) {
+inline sockaddr_in Loopback(int port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = wsock::inet_addr("127.0.0.1");
@@ -22,15 +22,15 @@ inline sockaddr_in loopback(int port) {
   return address;
 }
 
-inline int bind_to(SOCKET s, const sockaddr_in& address) {
+inline int BindTo(SOCKET s, const sockaddr_in& address) {
   return wsock::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
 }
 
 // A UDP socket bound to 127.0.0.1:`port`, non-blocking.
-inline SOCKET bound_socket(int port) {
+inline SOCKET BoundSocket(int port) {
   const SOCKET s = wsock::socket(AF_INET, SOCK_DGRAM, 0);
   EXPECT_NE(s, INVALID_SOCKET) << wsock::WSAGetLastError();
-  EXPECT_EQ(bind_to(s, loopback(port)), 0) << wsock::WSAGetLastError();
+  EXPECT_EQ(BindTo(s, Loopback(port)), 0) << wsock::WSAGetLastError();
   u_long on = 1;
   EXPECT_EQ(wsock::ioctlsocket(s, FIONBIO, &on), 0) << wsock::WSAGetLastError();
   return s;
@@ -38,12 +38,12 @@ inline SOCKET bound_socket(int port) {
 
 // recvfrom on a non-blocking socket, retried while it would block, a bounded
 // number of times: loopback datagrams arrive at once on Linux, nearly so in Wine.
-inline int receive(SOCKET s, char* buffer, int length, sockaddr_in* from = nullptr) {
+inline int Receive(SOCKET s, char* buffer, int length, sockaddr_in* from = nullptr) {
   sockaddr_in sender{};
   for (int attempt = 0; attempt < 400; ++attempt) {
-    int sender_length = sizeof sender;
+    int senderLength = sizeof sender;
     const int result = wsock::recvfrom(s, buffer, length, 0,
-                                       reinterpret_cast<sockaddr*>(&sender), &sender_length);
+                                       reinterpret_cast<sockaddr*>(&sender), &senderLength);
     if (result != SOCKET_ERROR || wsock::WSAGetLastError() != WSAEWOULDBLOCK) {
       if (from != nullptr) *from = sender;
       return result;

@@ -48,9 +48,9 @@ static_assert(WSAECONNRESET == 10054 && WSAENOBUFS == 10055 && WSAETIMEDOUT == 1
 static_assert(WSAVERNOTSUPPORTED == 10092 && WSANOTINITIALISED == 10093);
 
 // The Winsock code of a call's result: 0 when it succeeded.
-int code_of(int result) { return result == SOCKET_ERROR ? wsock::WSAGetLastError() : 0; }
+int CodeOf(int result) { return result == SOCKET_ERROR ? wsock::WSAGetLastError() : 0; }
 
-std::vector<unsigned char> bytes_of(std::uint32_t address) {
+std::vector<unsigned char> BytesOf(std::uint32_t address) {
   std::vector<unsigned char> bytes(4);
   std::memcpy(bytes.data(), &address, 4);
   return bytes;
@@ -90,7 +90,7 @@ TEST(WsockStartup, GrantsVersionsUpToTwoPointTwo) {
 TEST(WsockStartup, IsCountedPerProcess) {
   EXPECT_EQ(wsock::socket(AF_INET, SOCK_DGRAM, 0), INVALID_SOCKET);
   EXPECT_EQ(wsock::WSAGetLastError(), WSANOTINITIALISED);
-  EXPECT_EQ(code_of(wsock::WSACleanup()), WSANOTINITIALISED);
+  EXPECT_EQ(CodeOf(wsock::WSACleanup()), WSANOTINITIALISED);
 
   WSADATA data;
   ASSERT_EQ(wsock::WSAStartup(MAKEWORD(2, 2), &data), 0);
@@ -101,7 +101,7 @@ TEST(WsockStartup, IsCountedPerProcess) {
   // One start-up is still held: the socket lives on.
   EXPECT_EQ(wsock::closesocket(s), 0);
   EXPECT_EQ(wsock::WSACleanup(), 0);
-  EXPECT_EQ(code_of(wsock::WSACleanup()), WSANOTINITIALISED);
+  EXPECT_EQ(CodeOf(wsock::WSACleanup()), WSANOTINITIALISED);
   EXPECT_EQ(wsock::socket(AF_INET, SOCK_DGRAM, 0), INVALID_SOCKET);
   EXPECT_EQ(wsock::WSAGetLastError(), WSANOTINITIALISED);
 }
@@ -113,7 +113,7 @@ TEST(WsockStartup, LastCleanupClosesTheSocketsLeftOpen) {
   ASSERT_NE(s, INVALID_SOCKET);
   ASSERT_EQ(wsock::WSACleanup(), 0);
   ASSERT_EQ(wsock::WSAStartup(MAKEWORD(2, 2), &data), 0);
-  EXPECT_EQ(code_of(wsock::closesocket(s)), WSAENOTSOCK);
+  EXPECT_EQ(CodeOf(wsock::closesocket(s)), WSAENOTSOCK);
   EXPECT_EQ(wsock::WSACleanup(), 0);
 }
 
@@ -154,7 +154,7 @@ TEST(WsockText, InetAddrReadsDottedAddressesOnly) {
     if (c.bytes.empty()) {
       EXPECT_EQ(address, INADDR_NONE);
     } else {
-      EXPECT_EQ(bytes_of(address), c.bytes);
+      EXPECT_EQ(BytesOf(address), c.bytes);
     }
   }
   // The broadcast address reads as what stands for "no address".
@@ -186,14 +186,14 @@ using WsockSocket = Started;
 
 TEST_F(WsockSocket, ReceivesOneDatagramAndItsSender) {
   const int port = FreeUdpPort();
-  const SOCKET s = bound_socket(port);
+  const SOCKET s = BoundSocket(port);
   vantrel::test::UdpPeer peer;
   ASSERT_TRUE(peer.Send(port, "hello", 5));
 
   char buffer[16];
   std::memset(buffer, 0x5a, sizeof buffer);
   sockaddr_in from;
-  ASSERT_EQ(receive(s, buffer, sizeof buffer, &from), 5);
+  ASSERT_EQ(Receive(s, buffer, sizeof buffer, &from), 5);
   EXPECT_EQ(std::string(buffer, 5), "hello");
   EXPECT_EQ(buffer[5], 0x5a);
   EXPECT_EQ(from.sin_family, AF_INET);
@@ -202,7 +202,7 @@ TEST_F(WsockSocket, ReceivesOneDatagramAndItsSender) {
 }
 
 TEST_F(WsockSocket, WouldBlockWhenNothingWaits) {
-  const SOCKET s = bound_socket(FreeUdpPort());
+  const SOCKET s = BoundSocket(FreeUdpPort());
   char buffer[16];
   EXPECT_EQ(wsock::recvfrom(s, buffer, sizeof buffer, 0, nullptr, nullptr), SOCKET_ERROR);
   EXPECT_EQ(wsock::WSAGetLastError(), WSAEWOULDBLOCK);
@@ -224,7 +224,7 @@ class WsockDatagramSizes : public Started, public testing::WithParamInterface<Si
 TEST_P(WsockDatagramSizes, TakenWholeOrConsumedAsTooLong) {
   const SizeCase& c = GetParam();
   const int port = FreeUdpPort();
-  const SOCKET s = bound_socket(port);
+  const SOCKET s = BoundSocket(port);
   vantrel::test::UdpPeer peer;
   std::string sent(static_cast<std::size_t>(c.datagram), '\0');
   for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>('a' + i % 26);
@@ -234,7 +234,7 @@ TEST_P(WsockDatagramSizes, TakenWholeOrConsumedAsTooLong) {
   constexpr int kGuard = 16;
   std::vector<char> buffer(static_cast<std::size_t>(c.buffer + kGuard), '#');
   sockaddr_in from{};
-  ASSERT_EQ(receive(s, buffer.data(), c.buffer, &from), c.result);
+  ASSERT_EQ(Receive(s, buffer.data(), c.buffer, &from), c.result);
   const int filled = c.result == SOCKET_ERROR ? c.buffer : c.result;
   if (c.result == SOCKET_ERROR) {
     EXPECT_EQ(wsock::WSAGetLastError(), WSAEMSGSIZE);
@@ -245,7 +245,7 @@ TEST_P(WsockDatagramSizes, TakenWholeOrConsumedAsTooLong) {
   EXPECT_EQ(wsock::ntohs(from.sin_port), peer.Port());
 
   char next[8];
-  ASSERT_EQ(receive(s, next, sizeof next), 4);
+  ASSERT_EQ(Receive(s, next, sizeof next), 4);
   EXPECT_EQ(std::string(next, 4), "next");
 }
 
@@ -263,21 +263,21 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WsockSocket, BlockingModeFollowsFionbio) {
   const int port = FreeUdpPort();
   const SOCKET s = wsock::socket(AF_INET, SOCK_DGRAM, 0);
-  ASSERT_EQ(bind_to(s, loopback(port)), 0);
+  ASSERT_EQ(BindTo(s, Loopback(port)), 0);
   // A socket left blocking by a fault times out (WSAETIMEDOUT) instead of hanging.
-  native::limit_blocking(s, 2000);
+  native::LimitBlocking(s, 2000);
 
   u_long on = 1;
   ASSERT_EQ(wsock::ioctlsocket(s, FIONBIO, &on), 0);
-  if (auto nonblocking = native::nonblocking(s)) {
+  if (auto nonblocking = native::Nonblocking(s)) {
     EXPECT_TRUE(*nonblocking);
   }
   char buffer[8];
-  EXPECT_EQ(code_of(wsock::recvfrom(s, buffer, sizeof buffer, 0, nullptr, nullptr)), WSAEWOULDBLOCK);
+  EXPECT_EQ(CodeOf(wsock::recvfrom(s, buffer, sizeof buffer, 0, nullptr, nullptr)), WSAEWOULDBLOCK);
 
   u_long off = 0;
   ASSERT_EQ(wsock::ioctlsocket(s, FIONBIO, &off), 0);
-  if (auto nonblocking = native::nonblocking(s)) {
+  if (auto nonblocking = native::Nonblocking(s)) {
     EXPECT_FALSE(*nonblocking);
   }
   vantrel::test::UdpPeer peer;
@@ -289,9 +289,9 @@ TEST_F(WsockSocket, BlockingModeFollowsFionbio) {
 
 TEST_F(WsockSocket, SecondBindOfAPortFindsItInUse) {
   const int port = FreeUdpPort();
-  bound_socket(port);
+  BoundSocket(port);
   const SOCKET second = wsock::socket(AF_INET, SOCK_DGRAM, 0);
-  EXPECT_EQ(code_of(bind_to(second, loopback(port))), WSAEADDRINUSE);
+  EXPECT_EQ(CodeOf(BindTo(second, Loopback(port))), WSAEADDRINUSE);
 }
 
 struct BindCase {
@@ -299,8 +299,8 @@ struct BindCase {
   // Makes the bind under test on a fresh socket; returns its result.
   int (*attempt)(SOCKET s, int port);
   int code;
-  bool bindable_after;  // the refused bind took nothing: a good one still works
-  bool needs_broadcast_interface = false;  // skipped on a machine without one
+  bool bindableAfter;  // the refused bind took nothing: a good one still works
+  bool needsBroadcastInterface = false;  // skipped on a machine without one
 };
 
 void PrintTo(const BindCase& c, std::ostream* out) { *out << c.name; }
@@ -309,20 +309,20 @@ class WsockBindRefusals : public Started, public testing::WithParamInterface<Bin
 
 TEST_P(WsockBindRefusals, FailWithWinsocksCode) {
   const BindCase& c = GetParam();
-  if (c.needs_broadcast_interface && !native::interface_broadcast()) {
+  if (c.needsBroadcastInterface && !native::InterfaceBroadcast()) {
     GTEST_SKIP() << "no interface with a broadcast address";
   }
   const int port = FreeUdpPort();
   const SOCKET s = wsock::socket(AF_INET, SOCK_DGRAM, 0);
   ASSERT_NE(s, INVALID_SOCKET);
-  EXPECT_EQ(code_of(c.attempt(s, port)), c.code);
-  if (c.bindable_after) {
-    EXPECT_EQ(code_of(bind_to(s, loopback(port))), 0);
+  EXPECT_EQ(CodeOf(c.attempt(s, port)), c.code);
+  if (c.bindableAfter) {
+    EXPECT_EQ(CodeOf(BindTo(s, Loopback(port))), 0);
   }
 }
 
-sockaddr_in at(std::uint32_t address, int port) {
-  sockaddr_in name = loopback(port);
+sockaddr_in At(std::uint32_t address, int port) {
+  sockaddr_in name = Loopback(port);
   name.sin_addr.s_addr = address;
   return name;
 }
@@ -330,43 +330,43 @@ sockaddr_in at(std::uint32_t address, int port) {
 INSTANTIATE_TEST_SUITE_P(
     Wsock, WsockBindRefusals,
     testing::Values(
-        BindCase{"NoAddress", [](SOCKET s, int port) { return bind_to(s, at(INADDR_NONE, port)); },
+        BindCase{"NoAddress", [](SOCKET s, int port) { return BindTo(s, At(INADDR_NONE, port)); },
                  WSAEADDRNOTAVAIL, true},
         BindCase{"Letters",
-                 [](SOCKET s, int port) { return bind_to(s, at(wsock::inet_addr("localhost"), port)); },
+                 [](SOCKET s, int port) { return BindTo(s, At(wsock::inet_addr("localhost"), port)); },
                  WSAEADDRNOTAVAIL, true},
         BindCase{"AnotherMachine",
-                 [](SOCKET s, int port) { return bind_to(s, at(wsock::inet_addr("192.0.2.1"), port)); },
+                 [](SOCKET s, int port) { return BindTo(s, At(wsock::inet_addr("192.0.2.1"), port)); },
                  WSAEADDRNOTAVAIL, true},
         BindCase{"Multicast",
-                 [](SOCKET s, int port) { return bind_to(s, at(wsock::inet_addr("224.0.0.1"), port)); },
+                 [](SOCKET s, int port) { return BindTo(s, At(wsock::inet_addr("224.0.0.1"), port)); },
                  WSAEADDRNOTAVAIL, true},
         BindCase{"LastMulticast",
-                 [](SOCKET s, int port) { return bind_to(s, at(wsock::inet_addr("239.255.255.255"), port)); },
+                 [](SOCKET s, int port) { return BindTo(s, At(wsock::inet_addr("239.255.255.255"), port)); },
                  WSAEADDRNOTAVAIL, true},
         BindCase{"LoopbackBroadcast",
-                 [](SOCKET s, int port) { return bind_to(s, at(wsock::inet_addr("127.255.255.255"), port)); },
+                 [](SOCKET s, int port) { return BindTo(s, At(wsock::inet_addr("127.255.255.255"), port)); },
                  WSAEADDRNOTAVAIL, true},
         BindCase{"InterfaceBroadcast",
-                 [](SOCKET s, int port) { return bind_to(s, at(*native::interface_broadcast(), port)); },
+                 [](SOCKET s, int port) { return BindTo(s, At(*native::InterfaceBroadcast(), port)); },
                  WSAEADDRNOTAVAIL, true, true},
         BindCase{"ShortAddress",
                  [](SOCKET s, int port) {
-                   const sockaddr_in name = loopback(port);
+                   const sockaddr_in name = Loopback(port);
                    return wsock::bind(s, reinterpret_cast<const sockaddr*>(&name), 8);
                  },
                  WSAEFAULT, true},
         BindCase{"OtherFamily",
                  [](SOCKET s, int port) {
-                   sockaddr_in name = loopback(port);
+                   sockaddr_in name = Loopback(port);
                    name.sin_family = 23;
-                   return bind_to(s, name);
+                   return BindTo(s, name);
                  },
                  WSAEFAULT, true},
         BindCase{"AlreadyBound",
                  [](SOCKET s, int port) {
-                   bind_to(s, loopback(port));
-                   return bind_to(s, loopback(port));
+                   BindTo(s, Loopback(port));
+                   return BindTo(s, Loopback(port));
                  },
                  WSAEINVAL, false}),
     [](const testing::TestParamInfo<BindCase>& info) { return std::string(info.param.name); });
@@ -392,10 +392,10 @@ TEST_F(WsockSocket, BroadcastTakesABoolOfOneOrFourBytes) {
     if (!c.on) {
       ASSERT_EQ(wsock::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, 1), 0);
     }
-    ASSERT_EQ(code_of(wsock::setsockopt(s, SOL_SOCKET, SO_BROADCAST, c.value.data(),
+    ASSERT_EQ(CodeOf(wsock::setsockopt(s, SOL_SOCKET, SO_BROADCAST, c.value.data(),
                                         static_cast<int>(c.value.size()))),
               0);
-    EXPECT_EQ(native::broadcast_on(s), c.on);
+    EXPECT_EQ(native::BroadcastOn(s), c.on);
     EXPECT_EQ(wsock::closesocket(s), 0);
   }
 }
@@ -406,14 +406,14 @@ struct ArgumentCase {
   int code;
 };
 
-int socket_result(SOCKET s) { return s == INVALID_SOCKET ? SOCKET_ERROR : wsock::closesocket(s); }
+int socketResult(SOCKET s) { return s == INVALID_SOCKET ? SOCKET_ERROR : wsock::closesocket(s); }
 
 TEST_F(WsockSocket, RefusesArgumentsWithWinsocksCodes) {
   const ArgumentCase cases[] = {
       {"socket of another type",
-       [](SOCKET) { return socket_result(wsock::socket(AF_INET, 7, 0)); }, WSAESOCKTNOSUPPORT},
+       [](SOCKET) { return socketResult(wsock::socket(AF_INET, 7, 0)); }, WSAESOCKTNOSUPPORT},
       {"socket of another protocol",
-       [](SOCKET) { return socket_result(wsock::socket(AF_INET, SOCK_DGRAM, 6)); },
+       [](SOCKET) { return socketResult(wsock::socket(AF_INET, SOCK_DGRAM, 6)); },
        WSAEPROTONOSUPPORT},
       {"unknown option",
        [](SOCKET s) {
@@ -455,7 +455,7 @@ TEST_F(WsockSocket, RefusesArgumentsWithWinsocksCodes) {
 TEST_F(WsockSocket, ClosedOrInvalidSocketIsNoSocket) {
   const ArgumentCase cases[] = {
       {"closesocket", [](SOCKET s) { return wsock::closesocket(s); }, WSAENOTSOCK},
-      {"bind", [](SOCKET s) { return bind_to(s, loopback(FreeUdpPort())); }, WSAENOTSOCK},
+      {"bind", [](SOCKET s) { return BindTo(s, Loopback(FreeUdpPort())); }, WSAENOTSOCK},
       {"setsockopt",
        [](SOCKET s) {
          const char on = 1;
@@ -490,31 +490,31 @@ TEST_F(WsockSocket, ClosedOrInvalidSocketIsNoSocket) {
 // failing call and the read a thread makes nothing but atomic loads: on Windows
 // any system call may overwrite the thread's last error.
 TEST_F(WsockSocket, LastErrorIsPerThread) {
-  const SOCKET s = bound_socket(FreeUdpPort());
-  std::atomic<bool> main_failed{false};
-  std::atomic<bool> other_failed{false};
+  const SOCKET s = BoundSocket(FreeUdpPort());
+  std::atomic<bool> mainFailed{false};
+  std::atomic<bool> otherFailed{false};
   constexpr long kSpins = 2'000'000'000;
-  int other_error = 0;
+  int otherError = 0;
   std::thread other([&] {
-    for (long i = 0; i < kSpins && !main_failed.load(); ++i) {
+    for (long i = 0; i < kSpins && !mainFailed.load(); ++i) {
     }
     wsock::closesocket(INVALID_SOCKET);
-    other_error = wsock::WSAGetLastError();
-    other_failed = true;
+    otherError = wsock::WSAGetLastError();
+    otherFailed = true;
   });
 
   char buffer[8];
   const int result = wsock::recvfrom(s, buffer, sizeof buffer, 0, nullptr, nullptr);
-  main_failed = true;
-  for (long i = 0; i < kSpins && !other_failed.load(); ++i) {
+  mainFailed = true;
+  for (long i = 0; i < kSpins && !otherFailed.load(); ++i) {
   }
-  const int main_error = wsock::WSAGetLastError();
+  const int mainError = wsock::WSAGetLastError();
   other.join();
 
   ASSERT_EQ(result, SOCKET_ERROR);
-  ASSERT_TRUE(other_failed.load());
-  EXPECT_EQ(main_error, WSAEWOULDBLOCK);
-  EXPECT_EQ(other_error, WSAENOTSOCK);
+  ASSERT_TRUE(otherFailed.load());
+  EXPECT_EQ(mainError, WSAEWOULDBLOCK);
+  EXPECT_EQ(otherError, WSAENOTSOCK);
 }
 
 }  // namespace
