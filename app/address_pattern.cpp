@@ -41,7 +41,10 @@ void ForEach(const Positions<Words>& positions, Visit visit)
             visit(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
 }
 
-void AddChar(std::array<std::uint64_t, 4>& set, unsigned char c) { set[c >> 6] |= std::uint64_t{1} << (c & 63); }
+void AddChar(std::array<std::uint64_t, 4>& set, unsigned char c)
+{
+    set[c >> 6] |= std::uint64_t{1} << (c & 63);
+}
 
 bool InSet(const std::array<std::uint64_t, 4>& set, unsigned char c) { return (set[c >> 6] >> (c & 63)) & 1; }
 
@@ -127,7 +130,8 @@ std::optional<AddressPattern> AddressPattern::Parse(std::string_view text, std::
     while (i < text.size()) {
         char c = text[i];
         if (c == '*') {
-            if (tokens.empty() || tokens.back().kind != Token::Star) tokens.push_back({Token::Star, {}, {}, {}});
+            if (tokens.empty() || tokens.back().kind != Token::Star)
+                tokens.push_back({Token::Star, {}, {}, {}});
             ++i;
         } else if (c == '?') {
             Token any{Token::Set, {}, {}, {}};
@@ -147,7 +151,8 @@ std::optional<AddressPattern> AddressPattern::Parse(std::string_view text, std::
             *error = std::string("unbalanced ") + c + ": no " + (c == ']' ? '[' : '{') + " before it";
             return std::nullopt;
         } else {
-            if (tokens.empty() || tokens.back().kind != Token::Literal) tokens.push_back({Token::Literal, {}, {}, {}});
+            if (tokens.empty() || tokens.back().kind != Token::Literal)
+                tokens.push_back({Token::Literal, {}, {}, {}});
             tokens.back().literal += c;
             ++i;
         }

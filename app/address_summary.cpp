@@ -49,8 +49,8 @@ void AppendJsonTimes(std::string& out, std::uint64_t count, WallClock::time_poin
 {
     out += "\"count\":" + std::to_string(count);
     if (count == 0) return;
-    out += ",\"first\":\"" + UtcIsoText(first) + "\",\"last\":\"" + UtcIsoText(last) + "\",\"rate\":" +
-           RateText(MeanRate(count, first, last), OutputStyle::Json);
+    out += ",\"first\":\"" + UtcIsoText(first) + "\",\"last\":\"" + UtcIsoText(last) +
+           "\",\"rate\":" + RateText(MeanRate(count, first, last), OutputStyle::Json);
 }
 
 }  // namespace
@@ -59,8 +59,9 @@ std::string SummaryText(const AddressTable& table, OutputStyle style)
 {
     std::vector<const AddressTable::Row*> sorted;
     for (const AddressTable::Row& row : table.Rows()) sorted.push_back(&row);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const AddressTable::Row* a, const AddressTable::Row* b) { return a->count > b->count; });
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [](const AddressTable::Row* a, const AddressTable::Row* b) { return a->count > b->count; });
     const AddressTable::Rest& rest = table.Others();
 
     std::string out;
@@ -83,7 +84,8 @@ std::string SummaryText(const AddressTable& table, OutputStyle style)
         out += "}}\n";
         return out;
     }
-    out += "summary addresses=" + std::to_string(sorted.size()) + " rest=" + std::to_string(rest.count) + "\n";
+    out +=
+        "summary addresses=" + std::to_string(sorted.size()) + " rest=" + std::to_string(rest.count) + "\n";
     out += "  count first        last         rate/s address last arguments\n";
     for (const AddressTable::Row* row : sorted) {
         out += TextRow(row->count, row->first, row->last);

@@ -43,13 +43,14 @@ CaptureReader::Step CaptureReader::Next(CaptureDatagram& datagram, SkipReason& r
             return Step::End;
         }
         if (got != 1) {
-            *error = "it is damaged or cut short after " + std::to_string(packets) + " packets: " +
-                     pcap_geterr(capture);
+            *error = "it is damaged or cut short after " + std::to_string(packets) +
+                     " packets: " + pcap_geterr(capture);
             return Step::Failed;
         }
         ++packets;
         // With nanosecond precision asked for, tv_usec holds nanoseconds.
-        const std::int64_t time = static_cast<std::int64_t>(header->ts.tv_sec) * 1000000000 + header->ts.tv_usec;
+        const std::int64_t time =
+            static_cast<std::int64_t>(header->ts.tv_sec) * 1000000000 + header->ts.tv_usec;
         bool selected = !filtering || pcap_offline_filter(&program, header, frame) != 0;
         UdpFrame udp = ReadUdpFrame(linkType, frame, header->caplen);
         if (!udp.ok && udp.skip == FrameSkip::Fragment) {

@@ -23,7 +23,7 @@ enum class SkipReason : int {
 };
 
 struct CaptureDatagram {
-    std::int64_t nanoseconds = 0;  // the capture's time stamp
+    std::int64_t nanoseconds = 0;            // the capture's time stamp
     const unsigned char* payload = nullptr;  // valid until the next Next
     std::uint32_t length = 0;
 };

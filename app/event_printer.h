@@ -52,8 +52,8 @@ private:
     std::uint64_t cycle = 0;
     std::uint64_t lines = 0;
     std::uint64_t linesAtCycleStart = 0;
-    std::string batch;            // lines not yet written; its storage is kept
-    std::string line;             // kept between events, so that a steady stream reuses it
+    std::string batch;               // lines not yet written; its storage is kept
+    std::string line;                // kept between events, so that a steady stream reuses it
     Clock::time_point firstWaiting;  // when the batch's first line came
     bool closed = false;
 };

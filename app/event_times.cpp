@@ -24,9 +24,15 @@ std::tm Fields(WallClock::time_point time, bool local, int& milliseconds)
     std::time_t whole = static_cast<std::time_t>(seconds);
     std::tm fields{};
 #ifdef _WIN32
-    if (local) localtime_s(&fields, &whole); else gmtime_s(&fields, &whole);
+    if (local)
+        localtime_s(&fields, &whole);
+    else
+        gmtime_s(&fields, &whole);
 #else
-    if (local) localtime_r(&whole, &fields); else gmtime_r(&whole, &fields);
+    if (local)
+        localtime_r(&whole, &fields);
+    else
+        gmtime_r(&whole, &fields);
 #endif
     return fields;
 }
@@ -54,7 +60,8 @@ std::string UtcIsoText(WallClock::time_point time)
     std::tm fields = Fields(time, false, milliseconds);
     char text[64];  // room for any int the compiler can imagine in each field
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", fields.tm_year + 1900,
-                  fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec, milliseconds);
+                  fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec,
+                  milliseconds);
     return text;
 }
 

@@ -13,11 +13,11 @@ namespace vantrel::app {
 
 // One piece, as its IPv4 header places it.
 struct Ipv4Fragment {
-    std::uint32_t source = 0;       // the addresses as they stand in the header
+    std::uint32_t source = 0;  // the addresses as they stand in the header
     std::uint32_t destination = 0;
     std::uint16_t id = 0;
-    std::uint32_t offset = 0;       // in bytes
-    bool more = false;              // the more-fragments flag: not the last piece
+    std::uint32_t offset = 0;              // in bytes
+    bool more = false;                     // the more-fragments flag: not the last piece
     const unsigned char* bytes = nullptr;  // what follows the IPv4 header
     std::uint32_t length = 0;
 };

@@ -29,8 +29,7 @@ std::vector<SlotInfo> SlotsOf(const Tarv_Channel& channel)
         const ChildCreation& slot = *SlotDeclaration(channel, i);
         slots.push_back({i, FieldText(slot.label, sizeof slot.label),
                          FieldText(slot.type.name, sizeof slot.type.name),
-                         slot.type.typeId == kWildcardTypeId, slot.fixedIndex == -1,
-                         slot.creationMode});
+                         slot.type.typeId == kWildcardTypeId, slot.fixedIndex == -1, slot.creationMode});
     }
     return slots;
 }

@@ -15,7 +15,7 @@ struct SlotInfo {
     std::string label;
     std::string typeName;
     bool anyType;  // declared with the wildcard identifier: takes every type
-    bool list;  // a list slot (fixedIndex -1) holds any number of links
+    bool list;     // a list slot (fixedIndex -1) holds any number of links
     int creationMode;
 };
 

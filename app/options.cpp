@@ -64,21 +64,24 @@ bool ParseWeb(const std::string& text, RunOptions::Web& web)
 
 void AddPluginOption(CLI::App& command, RunOptions& options)
 {
-    command.add_option("--plugins", options.pluginDir,
-                       "Folder of the plug-in libraries (default: plugins beside the program)")
+    command
+        .add_option("--plugins", options.pluginDir,
+                    "Folder of the plug-in libraries (default: plugins beside the program)")
         ->type_name("DIR");
 }
 
 // --ip, --port, --mode and --plugins: what builds the tree.
 void AddTreeOptions(CLI::App& command, RunOptions& options)
 {
-    command.add_option("--ip", options.ip, "Local IPv4 address to receive on (default 0.0.0.0, every interface)")
+    command
+        .add_option("--ip", options.ip, "Local IPv4 address to receive on (default 0.0.0.0, every interface)")
         ->type_name("A");
     command.add_option("--port", options.port, "Local UDP port, 1 to 65535 (default 5000)")
         ->check(WholeRange(1, 65535))
         ->type_name("N");
-    command.add_option("--mode", options.mode,
-                       "Decode mode: 0 text, 1 value, 2 vector, 3 matrix, 4 OSC (default), 5 hex text")
+    command
+        .add_option("--mode", options.mode,
+                    "Decode mode: 0 text, 1 value, 2 vector, 3 matrix, 4 OSC (default), 5 hex text")
         ->check(WholeRange(0, 5))
         ->type_name("M");
     AddPluginOption(command, options);
@@ -145,7 +148,8 @@ std::string Unexpected(const CLI::App& command)
 std::string ProjectFault(const std::string& path)
 {
     std::error_code failed;
-    if (std::filesystem::is_directory(path, failed)) return "the project " + path + " is a folder, not a file";
+    if (std::filesystem::is_directory(path, failed))
+        return "the project " + path + " is a folder, not a file";
     if (std::filesystem::exists(path, failed)) return {};
     std::string fault = "the project file " + path + " does not exist";
     if (path.find_first_not_of("0123456789") == std::string::npos)
@@ -159,11 +163,12 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
 {
     CLI::App program{"Brings OSC over UDP into a channel tree and shows what arrives.", "vantrel"};
     program.require_subcommand(1);
-    program.set_version_flag("--version", std::string("vantrel ") + VANTREL_VERSION + ", built " + VANTREL_BUILD_DATE);
+    program.set_version_flag("--version",
+                             std::string("vantrel ") + VANTREL_VERSION + ", built " + VANTREL_BUILD_DATE);
     program.footer(kProgramHelpFooter);
 
-    CLI::App* run = program.add_subcommand(
-        "run", "Run the default tree, or the tree of a project file, until stopped");
+    CLI::App* run =
+        program.add_subcommand("run", "Run the default tree, or the tree of a project file, until stopped");
     run->add_option("project", options.projectFile,
                     "Project file to run instead of the default tree; --ip, --port and --mode "
                     "then set its first Wirecatch")
@@ -210,15 +215,14 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
         ->type_name("FILE");
     CLI::App* replay = program.add_subcommand(
         "replay", "Send the UDP datagrams of a capture file with their recorded timing");
-    replay->add_option("file", options.replay.captureFile, "Capture file (pcap or pcapng)")
-        ->required();
-    replay->add_option("--to", options.replay.to,
-                       "Where to send: ADDR:PORT, or PORT for 127.0.0.1")
+    replay->add_option("file", options.replay.captureFile, "Capture file (pcap or pcapng)")->required();
+    replay->add_option("--to", options.replay.to, "Where to send: ADDR:PORT, or PORT for 127.0.0.1")
         ->capture_default_str();
     replay->add_option("--filter", options.replay.filter,
                        "Only the datagrams this capture filter selects, e.g. 'udp port 8000'");
-    replay->add_option("--speed", options.replay.speed,
-                       "Faster (2) or slower (0.5) than recorded; 0 as fast as possible")
+    replay
+        ->add_option("--speed", options.replay.speed,
+                     "Faster (2) or slower (0.5) than recorded; 0 as fast as possible")
         ->check(FiniteRange(0.0, 1.0e6, "0 to 1000000"))
         ->capture_default_str();
     replay->add_option("--loop", options.replay.loops, "Play the capture this many times; 0 until stopped")
@@ -259,7 +263,8 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
     }
     CLI::App* chosen = program.get_subcommands().front();
     std::string fault = Unexpected(*chosen);
-    if (fault.empty() && chosen == run && !options.projectFile.empty()) fault = ProjectFault(options.projectFile);
+    if (fault.empty() && chosen == run && !options.projectFile.empty())
+        fault = ProjectFault(options.projectFile);
     if (!fault.empty()) {
         ShowError(fault);
         return 2;

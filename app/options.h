@@ -39,7 +39,7 @@ struct RunOptions {
     };
     std::optional<Web> web;
     bool keepGoing = false;  // run on when a receiver cannot receive
-    std::string pluginDir;  // empty: the plug-in folder beside the program
+    std::string pluginDir;   // empty: the plug-in folder beside the program
     std::string recordFile;  // run: empty for no recording
     struct {
         std::string captureFile;

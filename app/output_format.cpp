@@ -106,8 +106,7 @@ void AppendModeName(std::string& out, int mode)
     }
 }
 
-void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle,
-                  OutputStyle style)
+void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style)
 {
     line.clear();
     bool message = report.mode == wirecatch::kPacketMode;

@@ -16,8 +16,7 @@ enum class OutputStyle { Text, Json };
 //   json  {"cycle":7,"from":"127.0.0.1:50123","address":"/foo","types":",isf","args":[1000,"hi",1.5]}
 //         {"cycle":7,"from":"127.0.0.1:50123","mode":"text","data":"hello"}
 // A message the decoder did not understand also shows what it held (below).
-void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle,
-                  OutputStyle style);
+void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style);
 
 // Appends the message's arguments: text " 3 0.75 \"hi\"", JSON "3,0.75,\"hi\"".
 void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle style);

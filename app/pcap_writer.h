@@ -43,7 +43,7 @@ private:
     std::uint32_t receiverIp = 0;
     std::uint16_t receiverPort = 0;
     std::uint16_t nextId = 0;
-    int writeError = 0;  // errno of the first write that failed
+    int writeError = 0;                                    // errno of the first write that failed
     static constexpr std::uint32_t kHeaderBytes = 20 + 8;  // IPv4, UDP
     unsigned char frame[kHeaderBytes + RecordedDatagram::kMaxBytes] = {};
 };

@@ -30,8 +30,7 @@ Tarv_Channel* SettingChannel(Tree& tree, Tarv_Channel& receiver, int slot, const
     const Tree::Node* node = NodeOf(tree, linked);
     if (node->fromModule || node->kind != type) {
         *error = std::string(option) + ": slot " + std::to_string(slot) + " of \"" + receiverId +
-                 "\" holds \"" + node->id + "\", a " + node->kind + ", not a " + type +
-                 " channel to set";
+                 "\" holds \"" + node->id + "\", a " + node->kind + ", not a " + type + " channel to set";
         return nullptr;
     }
     return linked;
@@ -39,8 +38,8 @@ Tarv_Channel* SettingChannel(Tree& tree, Tarv_Channel& receiver, int slot, const
 
 namespace {
 
-bool SetValue(Tree& tree, Tarv_Channel& receiver, int slot, const char* option, const char* name,
-              int value, std::string* error)
+bool SetValue(Tree& tree, Tarv_Channel& receiver, int slot, const char* option, const char* name, int value,
+              std::string* error)
 {
     Tarv_Channel* channel = SettingChannel(tree, receiver, slot, "Value", option, name, error);
     if (!channel) return false;
@@ -66,13 +65,16 @@ bool ApplyReceiverOverrides(Tree& tree, const ReceiverOverrides& overrides, std:
         return false;
     }
     if (overrides.ip) {
-        Tarv_Channel* ip = SettingChannel(tree, *receiver, wirecatch::kLocalIpSlot, "Text", "--ip", "localIp", error);
+        Tarv_Channel* ip =
+            SettingChannel(tree, *receiver, wirecatch::kLocalIpSlot, "Text", "--ip", "localIp", error);
         if (!ip) return false;
         static_cast<Tarv_TextChannel*>(ip)->SetText(overrides.ip->c_str());
     }
-    if (overrides.port && !SetValue(tree, *receiver, wirecatch::kLocalPortSlot, "--port", "localPort", *overrides.port, error))
+    if (overrides.port &&
+        !SetValue(tree, *receiver, wirecatch::kLocalPortSlot, "--port", "localPort", *overrides.port, error))
         return false;
-    if (overrides.mode && !SetValue(tree, *receiver, wirecatch::kDecodeModeSlot, "--mode", "decodeMode", *overrides.mode, error))
+    if (overrides.mode && !SetValue(tree, *receiver, wirecatch::kDecodeModeSlot, "--mode", "decodeMode",
+                                    *overrides.mode, error))
         return false;
     return true;
 }
@@ -80,7 +82,8 @@ bool ApplyReceiverOverrides(Tree& tree, const ReceiverOverrides& overrides, std:
 std::optional<int> ReceiverPort(const Tree& tree)
 {
     Tarv_Channel* receiver = FirstReceiver(tree);
-    Tarv_Channel* port = receiver ? receiver->GetChildFromLinkPosition(wirecatch::kLocalPortSlot, 0) : nullptr;
+    Tarv_Channel* port =
+        receiver ? receiver->GetChildFromLinkPosition(wirecatch::kLocalPortSlot, 0) : nullptr;
     if (!port) return std::nullopt;
     const Tree::Node* node = NodeOf(tree, port);
     if (node->fromModule || node->kind != "Value") return std::nullopt;
@@ -94,8 +97,9 @@ std::string ReceiverAddress(const Tree& tree)
     Tarv_Channel* receiver = FirstReceiver(tree);
     Tarv_Channel* ip = receiver ? receiver->GetChildFromLinkPosition(wirecatch::kLocalIpSlot, 0) : nullptr;
     const Tree::Node* node = ip ? NodeOf(tree, ip) : nullptr;
-    const char* text = node && !node->fromModule && node->kind == "Text" ? static_cast<Tarv_TextChannel*>(ip)->GetText()
-                                                                          : nullptr;
+    const char* text = node && !node->fromModule && node->kind == "Text"
+                           ? static_cast<Tarv_TextChannel*>(ip)->GetText()
+                           : nullptr;
     std::optional<int> port = ReceiverPort(tree);
     return std::string(text && *text ? text : "0.0.0.0") + ":" + (port ? std::to_string(*port) : "?");
 }

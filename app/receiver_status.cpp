@@ -25,7 +25,8 @@ float CurrentValue(Tarv_Channel& channel)
 std::string Change(const ReceiverStatus& receiver, const char* option, const char* what)
 {
     if (receiver.first) return std::string(" with ") + option;
-    return (*what ? std::string(" ") + what : std::string()) + " for \"" + receiver.id + "\" in the project file";
+    return (*what ? std::string(" ") + what : std::string()) + " for \"" + receiver.id +
+           "\" in the project file";
 }
 
 // The cause in words, the Winsock number, then what to do.

@@ -11,12 +11,12 @@ namespace vantrel::app {
 
 struct ReceiverStatus {
     std::string id;
-    bool first;           // the tree's first Wirecatch, which --ip and --port set
-    std::string ip;       // as the receiver reads it: slot 0's text, unlinked 0.0.0.0
-    int port;             // as it converts slot 1, unlinked 5000
-    int mode;             // as it reads slot 2, unlinked 0
-    bool evaluated;       // whether the first cycle evaluated it (and so set it up)
-    int setupError;       // the Winsock number its set-up failed with; 0 when it receives
+    bool first;      // the tree's first Wirecatch, which --ip and --port set
+    std::string ip;  // as the receiver reads it: slot 0's text, unlinked 0.0.0.0
+    int port;        // as it converts slot 1, unlinked 5000
+    int mode;        // as it reads slot 2, unlinked 0
+    bool evaluated;  // whether the first cycle evaluated it (and so set it up)
+    int setupError;  // the Winsock number its set-up failed with; 0 when it receives
 };
 
 // Every Wirecatch of the tree in the order they were made, read from their

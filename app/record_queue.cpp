@@ -14,10 +14,7 @@ RecordedDatagram* RecordQueue::Reserve()
     return &slots[at % slots.size()];
 }
 
-void RecordQueue::Push()
-{
-    head.store(head.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-}
+void RecordQueue::Push() { head.store(head.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
 
 const RecordedDatagram* RecordQueue::Front()
 {
@@ -26,9 +23,6 @@ const RecordedDatagram* RecordQueue::Front()
     return &slots[at % slots.size()];
 }
 
-void RecordQueue::Pop()
-{
-    tail.store(tail.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-}
+void RecordQueue::Pop() { tail.store(tail.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
 
 }  // namespace vantrel::app

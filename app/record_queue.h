@@ -16,11 +16,11 @@ struct RecordedDatagram {
     // The most a receiver takes in one datagram.
     static constexpr std::uint32_t kMaxBytes = wirecatch::kDatagramCapacity;
 
-    std::int64_t seconds = 0;       // arrival, since 1970 (UTC)
+    std::int64_t seconds = 0;  // arrival, since 1970 (UTC)
     std::int32_t microseconds = 0;
-    std::uint32_t senderIp = 0;     // network byte order
+    std::uint32_t senderIp = 0;  // network byte order
     std::uint16_t senderPort = 0;
-    std::uint32_t length = 0;       // bytes used of `bytes`
+    std::uint32_t length = 0;  // bytes used of `bytes`
     unsigned char bytes[kMaxBytes];
 };
 

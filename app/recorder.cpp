@@ -42,9 +42,9 @@ std::optional<float> HostValue(const Tree& tree, Tarv_Channel& receiver, int slo
 std::uint32_t ReceiverAddress(Tarv_Channel& receiver)
 {
     in_addr address{};
-    auto* text = static_cast<Tarv_TextChannel*>(receiver.GetChildFromLinkPosition(wirecatch::kLocalIpSlot, 0));
-    if (!text || !text->GetText() || inet_pton(AF_INET, text->GetText(), &address) != 1)
-        return 0;
+    auto* text =
+        static_cast<Tarv_TextChannel*>(receiver.GetChildFromLinkPosition(wirecatch::kLocalIpSlot, 0));
+    if (!text || !text->GetText() || inet_pton(AF_INET, text->GetText(), &address) != 1) return 0;
     return address.s_addr;
 }
 
@@ -72,16 +72,17 @@ int Recorder::Start(Tree& tree, const std::string& file, std::string* error)
         if (entries[i].channel == receiver) receiverEntry = static_cast<int>(i);
     std::optional<float> mode = HostValue(tree, *receiver, wirecatch::kDecodeModeSlot);
     if (receiverEntry < 0 || !mode || std::trunc(*mode) != static_cast<float>(wirecatch::kPacketMode)) {
-        *error = "--record keeps the datagrams the receiver hands to the tree whole, which it does "
-                 "in mode 4 (OSC) only: run with --mode 4";
+        *error =
+            "--record keeps the datagrams the receiver hands to the tree whole, which it does "
+            "in mode 4 (OSC) only: run with --mode 4";
         return 2;
     }
     buffer = static_cast<Tarv_BufferChannel*>(
         SettingChannel(tree, *receiver, wirecatch::kBufferSlot, "Buffer", "--record", "recorded", error));
     senderIp = static_cast<Tarv_TextChannel*>(
         SettingChannel(tree, *receiver, wirecatch::kSenderIpSlot, "Text", "--record", "senderIp", error));
-    senderPort = static_cast<Quen_FloatChannel*>(
-        SettingChannel(tree, *receiver, wirecatch::kSenderPortSlot, "Value", "--record", "senderPort", error));
+    senderPort = static_cast<Quen_FloatChannel*>(SettingChannel(tree, *receiver, wirecatch::kSenderPortSlot,
+                                                                "Value", "--record", "senderPort", error));
     if (!buffer || !senderIp || !senderPort) return 2;
 
     std::uint16_t receiverPort = kUnlinkedPort;
@@ -171,8 +172,7 @@ void Recorder::Stop()
     std::string reason;
     if (!writer.Close(&reason)) return Fail(reason);
     std::string line = "recorded " + Plural(written) + " in " + path;
-    if (queue.Lost() > 0)
-        line += "; " + Plural(queue.Lost()) + " not recorded: the disk writes fell behind";
+    if (queue.Lost() > 0) line += "; " + Plural(queue.Lost()) + " not recorded: the disk writes fell behind";
     ShowError(line);
 }
 

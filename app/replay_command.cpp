@@ -49,8 +49,8 @@ bool ParseDestination(const std::string& text, sockaddr_in& to, std::string* err
     char* end = nullptr;
     errno = 0;
     const long number = std::strtol(port.c_str(), &end, 10);
-    if (inet_pton(AF_INET, host.c_str(), &to.sin_addr) != 1 || port.empty() || *end != '\0' ||
-        errno != 0 || number < 1 || number > 65535) {
+    if (inet_pton(AF_INET, host.c_str(), &to.sin_addr) != 1 || port.empty() || *end != '\0' || errno != 0 ||
+        number < 1 || number > 65535) {
         *error = "--to " + text + ": give an IPv4 address and a port, as 127.0.0.1:5000, or a port alone";
         return false;
     }
@@ -67,8 +67,7 @@ std::string Destination(const sockaddr_in& to)
 
 std::string Skipped(const SkipCounts& counts)
 {
-    static const char* const kNames[] = {"not UDP", "truncated", "incomplete IPv4 fragments",
-                                         "filtered"};
+    static const char* const kNames[] = {"not UDP", "truncated", "incomplete IPv4 fragments", "filtered"};
     static_assert(std::size(kNames) == static_cast<std::size_t>(SkipReason::Count));
     std::uint64_t total = 0;
     std::string parts;
@@ -190,12 +189,13 @@ private:
             position = std::max<std::int64_t>(datagram.nanoseconds - survey.first, 0);
             if (options.replay.speed > 0.0) {
                 // Never earlier than the datagram before: a capture may hold times out of order.
-                const double wait = std::min(static_cast<double>(position) / options.replay.speed, kLongestWait);
+                const double wait =
+                    std::min(static_cast<double>(position) / options.replay.speed, kLongestWait);
                 due = std::max(due, passStart + std::chrono::duration_cast<Clock::duration>(
                                                     std::chrono::duration<double, std::nano>(wait)));
                 if (!WaitUntil(due)) break;
-                largestError = std::max(largestError,
-                                        std::chrono::duration<double>(Clock::now() - due).count());
+                largestError =
+                    std::max(largestError, std::chrono::duration<double>(Clock::now() - due).count());
             }
             Send(datagram);
             ShowProgress();
@@ -213,7 +213,8 @@ private:
             if (now >= due) return true;
             if (due - now > kSpinBefore) {
                 ShowProgress();
-                std::this_thread::sleep_for(std::min<Clock::duration>(due - now - kSpinBefore, kLongestSleep));
+                std::this_thread::sleep_for(
+                    std::min<Clock::duration>(due - now - kSpinBefore, kLongestSleep));
             }
         }
     }
@@ -239,13 +240,15 @@ private:
         std::int64_t at = position;
         if (options.replay.speed > 0.0) {
             const double played = std::chrono::duration<double, std::nano>(now - passStart).count();
-            at = static_cast<std::int64_t>(std::clamp(played * options.replay.speed, 0.0, static_cast<double>(length)));
+            at = static_cast<std::int64_t>(
+                std::clamp(played * options.replay.speed, 0.0, static_cast<double>(length)));
         }
         std::string line = "replay: " + std::to_string(sent) + (sent == 1 ? " datagram" : " datagrams") +
                            " sent, at " + CaptureTime(at) + " of " + CaptureTime(length) + " of the capture";
         if (options.replay.loops != 1)
             line += " (pass " + std::to_string(pass) +
-                    (options.replay.loops ? " of " + std::to_string(options.replay.loops) : std::string()) + ")";
+                    (options.replay.loops ? " of " + std::to_string(options.replay.loops) : std::string()) +
+                    ")";
         ShowError(line);
     }
 

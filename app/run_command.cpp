@@ -119,7 +119,8 @@ int RunCommand(const RunOptions& options)
             if (options.web) {
                 feed = std::make_unique<WebFeed>();
                 web = std::make_unique<WebServer>(
-                    *feed, WebSettings{options.web->address, options.web->port, ReceiverAddress(tree), ReceiverPort(tree)});
+                    *feed, WebSettings{options.web->address, options.web->port, ReceiverAddress(tree),
+                                       ReceiverPort(tree)});
                 if (web->Start(&error)) {
                     std::fprintf(stderr, "web %s\n", web->Url().c_str());
                 } else {
@@ -150,7 +151,8 @@ int RunCommand(const RunOptions& options)
             if (options.summary) summary = SummaryText(*watch.Table(), printer.Style());
             // Before the tree goes: the kernel's count goes with the socket.
             if (options.stats) statsLine = stats.Line(printer.LinesWritten(), ReceiverDrops(tree));
-            if (options.stats && watch.Filtering()) statsLine += " filtered=" + std::to_string(watch.Filtered());
+            if (options.stats && watch.Filtering())
+                statsLine += " filtered=" + std::to_string(watch.Filtered());
             // The shut-down lines, written while the tree is destroyed.
             if (options.quiet) log.Hold();
         }

@@ -21,9 +21,9 @@ protected:
 };
 
 struct LoopBounds {
-    double rate = 1000.0;            // cycles per second; 0 back to back
-    std::optional<long long> cycles; // stop after this many
-    std::optional<double> seconds;   // stop after this long
+    double rate = 1000.0;             // cycles per second; 0 back to back
+    std::optional<long long> cycles;  // stop after this many
+    std::optional<double> seconds;    // stop after this long
 };
 
 // Runs cycles on absolute deadlines (the n-th starts n / rate seconds after
@@ -32,8 +32,7 @@ struct LoopBounds {
 // is closed. Returns the number of cycles run. Each cycle is counted in
 // `stats` and shown to `watcher` when given. `afterFirstCycle`, when given,
 // is called once after the first cycle; false ends the run there.
-long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds,
-                  RunStats* stats = nullptr, CycleWatcher* watcher = nullptr,
-                  const std::function<bool()>& afterFirstCycle = {});
+long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds, RunStats* stats = nullptr,
+                  CycleWatcher* watcher = nullptr, const std::function<bool()>& afterFirstCycle = {});
 
 }  // namespace vantrel::app

@@ -37,11 +37,11 @@ std::optional<std::uint64_t> SocketDrops(int port)
     const std::set<std::string> inodes = OwnSocketInodes();
     std::string row;
     std::getline(table, row);  // the column names
-    // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode ref pointer drops
+    // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode ref pointer
+    // drops
     while (std::getline(table, row)) {
         std::istringstream fields(row);
-        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode, ref,
-            pointer;
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode, ref, pointer;
         std::uint64_t drops = 0;
         if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
               timeout >> inode >> ref >> pointer >> drops))

@@ -7,10 +7,7 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-extern "C" void OnStopSignal(int)
-{
-    stopRequested = 1;
-}
+extern "C" void OnStopSignal(int) { stopRequested = 1; }
 
 }  // namespace
 

@@ -21,7 +21,7 @@ struct WebCounts {
     std::uint64_t refusals = 0;
     std::uint64_t messages = 0;  // shown
     std::uint64_t filtered = 0;
-    std::uint64_t rest = 0;      // messages of addresses beyond the table's
+    std::uint64_t rest = 0;  // messages of addresses beyond the table's
 };
 
 // One address as the page shows it, with its last arguments as text.
@@ -53,7 +53,8 @@ struct WebBatch {
     template <class Visit>
     void ForEachLine(Visit visit) const
     {
-        for (std::size_t i = 0; i < lineCount; ++i) visit(lines[(lineNext + kLines - lineCount + i) % kLines]);
+        for (std::size_t i = 0; i < lineCount; ++i)
+            visit(lines[(lineNext + kLines - lineCount + i) % kLines]);
     }
 
     std::vector<WebRow> rows;

@@ -95,13 +95,15 @@ bool WebServer::Start(std::string* error)
         }
         response.set_header("Cache-Control", "no-store");
         response.set_chunked_content_provider(
-            "text/event-stream", [this, slot, cursor, filter, filterText, filterError](std::size_t, httplib::DataSink& sink) {
+            "text/event-stream",
+            [this, slot, cursor, filter, filterText, filterError](std::size_t, httplib::DataSink& sink) {
                 return SendNext(sink, *cursor, filter.get(), filterText, filterError);
             });
     });
 
-    boundPort = settings.port == 0 ? server->bind_to_any_port(settings.address)
-                                   : (server->bind_to_port(settings.address, settings.port) ? settings.port : -1);
+    boundPort = settings.port == 0
+                    ? server->bind_to_any_port(settings.address)
+                    : (server->bind_to_port(settings.address, settings.port) ? settings.port : -1);
     if (boundPort <= 0) {
         *error = "the page cannot listen on " + settings.address + ":" + std::to_string(settings.port) +
                  " (in use, or not an address of this machine): pick another with --web";
@@ -159,7 +161,8 @@ void WebServer::TakeLoop()
 void WebServer::Merge(const WebBatch& batch)
 {
     for (const WebRow& row : batch.rows) {
-        if (row.number >= static_cast<int>(rows.size())) rows.resize(static_cast<std::size_t>(row.number) + 1);
+        if (row.number >= static_cast<int>(rows.size()))
+            rows.resize(static_cast<std::size_t>(row.number) + 1);
         PageRow& page = rows[static_cast<std::size_t>(row.number)];
         page.address = row.address;
         page.arguments = row.arguments;

@@ -24,7 +24,7 @@
 namespace httplib {
 class Server;
 class DataSink;
-}
+}  // namespace httplib
 
 namespace vantrel::app {
 
@@ -61,7 +61,7 @@ private:
         std::vector<float> values;
         std::uint64_t count = 0;
         std::uint64_t countSecondAgo = 0;
-        std::uint64_t rate = 0;  // messages in the last whole second
+        std::uint64_t rate = 0;     // messages in the last whole second
         std::uint64_t changed = 0;  // the hand-over that last changed it
     };
     struct PageLine {

@@ -29,8 +29,10 @@ ArgumentChannels MakeArgumentChannels(Tree& tree, const std::string& prefix)
     out.address = static_cast<Tarv_TextChannel*>(MakeOrThrow(tree, prefix + "address", "Text"));
     out.typeTags = static_cast<Tarv_TextChannel*>(MakeOrThrow(tree, prefix + "tags", "Text"));
     for (int i = 0; i < kArgumentChannels; ++i) {
-        out.texts[i] = static_cast<Tarv_TextChannel*>(MakeOrThrow(tree, prefix + "text" + std::to_string(i), "Text"));
-        out.values[i] = static_cast<Quen_FloatChannel*>(MakeOrThrow(tree, prefix + "value" + std::to_string(i), "Value"));
+        out.texts[i] =
+            static_cast<Tarv_TextChannel*>(MakeOrThrow(tree, prefix + "text" + std::to_string(i), "Text"));
+        out.values[i] =
+            static_cast<Quen_FloatChannel*>(MakeOrThrow(tree, prefix + "value" + std::to_string(i), "Value"));
     }
     return out;
 }

@@ -159,7 +159,8 @@ void BM_Oscpack(benchmark::State& state)
     PeerRig rig;
     AllocationsPerOp allocations;
     for (auto _ : state) {
-        osc::ReceivedPacket packet(reinterpret_cast<const char*>(bytes.data()), static_cast<osc::osc_bundle_element_size_t>(bytes.size()));
+        osc::ReceivedPacket packet(reinterpret_cast<const char*>(bytes.data()),
+                                   static_cast<osc::osc_bundle_element_size_t>(bytes.size()));
         benchmark::DoNotOptimize(OscpackDecode(osc::ReceivedMessage(packet), rig.out));
     }
     allocations.Report(state);
@@ -211,7 +212,8 @@ void BM_OscpackBundle(benchmark::State& state)
     PeerRig rig;
     AllocationsPerOp allocations;
     for (auto _ : state) {
-        osc::ReceivedPacket packet(reinterpret_cast<const char*>(bundle.data()), static_cast<osc::osc_bundle_element_size_t>(bundle.size()));
+        osc::ReceivedPacket packet(reinterpret_cast<const char*>(bundle.data()),
+                                   static_cast<osc::osc_bundle_element_size_t>(bundle.size()));
         osc::ReceivedBundle walked(packet);
         int elements = 0;
         for (auto element = walked.ElementsBegin(); element != walked.ElementsEnd(); ++element) {

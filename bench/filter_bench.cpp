@@ -14,7 +14,7 @@ void BM_FilterMatch(benchmark::State& state)
     std::string error;
     auto pattern = vantrel::app::AddressPattern::Parse("/mixer/ch[0-9]*/{fader,mute}", &error);
     if (!pattern) std::abort();
-    const char* const addresses[8] = {"/mixer/ch1/fader", "/mixer/ch12/mute",   "/mixer/ch3/pan",
+    const char* const addresses[8] = {"/mixer/ch1/fader",  "/mixer/ch12/mute",  "/mixer/ch3/pan",
                                       "/mixer/bus1/fader", "/mixer/ch4/fader",  "/synth/1/freq",
                                       "/mixer/ch56/mute",  "/mixer/ch7/fader/x"};
     std::size_t i = 0;

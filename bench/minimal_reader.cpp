@@ -51,7 +51,8 @@ int MinimalDecodeMessage(const unsigned char* data, std::uint32_t count, Argumen
         } else if (*tag == 's') {
             std::uint32_t size = PaddedString(data, count, at);
             if (size == 0) return -1;
-            if (texts < kArgumentChannels) out.texts[texts]->SetText(reinterpret_cast<const char*>(data + at));
+            if (texts < kArgumentChannels)
+                out.texts[texts]->SetText(reinterpret_cast<const char*>(data + at));
             ++texts;
             at += size;
         } else {

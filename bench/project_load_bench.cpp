@@ -32,7 +32,8 @@ std::string ProjectOf(long channels)
                      (text ? "\"type\":\"Text\"}" : "\"type\":\"Value\",\"value\":0.0}");
     }
     return "{\"version\": 1,\n\"channels\": [\n  {\"id\":\"messages\",\"links\":[" + links +
-           "],\"module\":\"Tagsifter\",\"name\":\"Tagsifter\"},\n  {\"id\":\"element\",\"name\":\"\",\"type\":\"Buffer\"}" +
+           "],\"module\":\"Tagsifter\",\"name\":\"Tagsifter\"},\n  "
+           "{\"id\":\"element\",\"name\":\"\",\"type\":\"Buffer\"}" +
            arguments + "\n],\n\"cycle\": [{\"channel\":\"messages\"}]}\n";
 }
 
@@ -47,7 +48,8 @@ void BM_LoadProject(benchmark::State& state)
         state.ResumeTiming();
         std::string error;
         if (!LoadProjectText(text, "bench", *tree, &error)) throw std::runtime_error(error);
-        if (tree->Nodes().size() != static_cast<std::size_t>(state.range(0))) throw std::runtime_error("lost channels");
+        if (tree->Nodes().size() != static_cast<std::size_t>(state.range(0)))
+            throw std::runtime_error("lost channels");
     }
     allocations.Report(state);
     state.counters["channels"] = static_cast<double>(state.range(0));

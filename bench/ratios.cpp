@@ -21,7 +21,7 @@ struct Ratio {
     const char* label;
     const char* numerator;
     const char* denominator;
-    bool atMost;  // the target is an upper bound (else a lower one)
+    bool atMost;    // the target is an upper bound (else a lower one)
     double target;  // 0: none
 };
 
@@ -175,8 +175,8 @@ int main(int argc, char** argv)
             continue;
         }
         Spread s = SpreadOf(times);
-        std::printf("| %s | %.1f (%.1f–%.1f) | < %.0f %s |\n", row.label, s.median, s.min, s.max, row.atMostNs,
-                    Verdict(s.max < row.atMostNs, s.median < row.atMostNs));
+        std::printf("| %s | %.1f (%.1f–%.1f) | < %.0f %s |\n", row.label, s.median, s.min, s.max,
+                    row.atMostNs, Verdict(s.max < row.atMostNs, s.median < row.atMostNs));
     }
 
     std::vector<double> replayMedians, replayP99s;
@@ -188,9 +188,10 @@ int main(int argc, char** argv)
     if (!replayMedians.empty()) {
         Spread median = SpreadOf(replayMedians);
         Spread p99 = SpreadOf(replayP99s);
-        std::printf("\n| replay of 1000 datagrams 1 ms apart, %zu runs | timing error, median (min–max) | target |\n"
-                    "|---|---|---|\n",
-                    replayMedians.size());
+        std::printf(
+            "\n| replay of 1000 datagrams 1 ms apart, %zu runs | timing error, median (min–max) | target |\n"
+            "|---|---|---|\n",
+            replayMedians.size());
         std::printf("| median | %.3f (%.3f–%.3f) ms | |\n", median.median, median.min, median.max);
         std::printf("| p99 | %.3f (%.3f–%.3f) ms | < 0.50 %s |\n", p99.median, p99.min, p99.max,
                     Verdict(p99.max < 0.5, p99.median < 0.5));

@@ -71,15 +71,16 @@ struct WirecatchRig {
         receiver = static_cast<Quen_FloatChannel*>(tree.Make("receiver", "Wirecatch", &error));
         if (!receiver) throw std::runtime_error(error);
         static_cast<Tarv_TextChannel*>(tree.Make("ip", "Text", &error))->SetText("127.0.0.1");
-        static_cast<Quen_FloatChannel*>(tree.Make("port", "Value", &error))->SetFloat(static_cast<float>(port));
+        static_cast<Quen_FloatChannel*>(tree.Make("port", "Value", &error))
+            ->SetFloat(static_cast<float>(port));
         static_cast<Quen_FloatChannel*>(tree.Make("mode", "Value", &error))->SetFloat(wirecatch::kPacketMode);
         tree.Make("packet", "Buffer", &error);
         tree.Make("from", "Text", &error);
         tree.Make("fromPort", "Value", &error);
         using namespace wirecatch;
         const std::pair<int, const char*> links[] = {
-            {kLocalIpSlot, "ip"},  {kLocalPortSlot, "port"}, {kDecodeModeSlot, "mode"},
-            {kBufferSlot, "packet"}, {kSenderIpSlot, "from"}, {kSenderPortSlot, "fromPort"}};
+            {kLocalIpSlot, "ip"},    {kLocalPortSlot, "port"}, {kDecodeModeSlot, "mode"},
+            {kBufferSlot, "packet"}, {kSenderIpSlot, "from"},  {kSenderPortSlot, "fromPort"}};
         for (const auto& [slot, child] : links)
             if (!tree.Link("receiver", slot, child, &error)) throw std::runtime_error(error);
         Evaluate();  // sets up the socket

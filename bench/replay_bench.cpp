@@ -37,7 +37,8 @@ constexpr std::int64_t kGapMicroseconds = 1000;
 std::string WriteCapture()
 {
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("vantrel-bench-" + std::to_string(getpid()) + ".pcap")).string();
+        (std::filesystem::temp_directory_path() / ("vantrel-bench-" + std::to_string(getpid()) + ".pcap"))
+            .string();
     app::PcapWriter writer;
     std::string error;
     if (!writer.Open(path, htonl(INADDR_LOOPBACK), 5000, &error)) throw std::runtime_error(error);
@@ -81,7 +82,8 @@ pid_t StartReplay(const std::string& capture, int port)
     const std::string to = std::to_string(port);
     const char* argv[] = {VANTREL_PROGRAM, "replay", capture.c_str(), "--to", to.c_str(), nullptr};
     pid_t child = -1;
-    const int failed = posix_spawn(&child, VANTREL_PROGRAM, &actions, nullptr, const_cast<char**>(argv), environ);
+    const int failed =
+        posix_spawn(&child, VANTREL_PROGRAM, &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed) throw std::runtime_error("cannot start vantrel replay");
     return child;

@@ -20,13 +20,13 @@
 #include <cstdint>
 
 #if defined(_WIN32)
-#  if defined(VANTREL_BUILDING_HOST)
-#    define VANTREL_API __declspec(dllexport)
-#  else
-#    define VANTREL_API __declspec(dllimport)
-#  endif
+#if defined(VANTREL_BUILDING_HOST)
+#define VANTREL_API __declspec(dllexport)
 #else
-#  define VANTREL_API __attribute__((visibility("default")))
+#define VANTREL_API __declspec(dllimport)
+#endif
+#else
+#define VANTREL_API __attribute__((visibility("default")))
 #endif
 
 // A 128-bit identifier in the platform's GUID layout.
@@ -47,20 +47,20 @@ inline bool operator==(const TarvGuid& a, const TarvGuid& b)
 inline bool operator!=(const TarvGuid& a, const TarvGuid& b) { return !(a == b); }
 
 // The identifier of a slot that takes a channel of any type.
-constexpr TarvGuid kWildcardTypeId = {0x11111111u, 0x1111u, 0x1111u,
-                                      {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11}};
+constexpr TarvGuid kWildcardTypeId = {
+    0x11111111u, 0x1111u, 0x1111u, {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11}};
 
 // The host's channel types, by their fixed identifiers.
-constexpr TarvGuid kTextTypeId = {0x5a3c9e10u, 0x7d21u, 0x4b8fu,
-                                  {0x9a, 0x01, 0x3e, 0x6c, 0x52, 0xd4, 0x10, 0x01}};
-constexpr TarvGuid kValueTypeId = {0x5a3c9e10u, 0x7d21u, 0x4b8fu,
-                                   {0x9a, 0x01, 0x3e, 0x6c, 0x52, 0xd4, 0x10, 0x02}};
-constexpr TarvGuid kValueVectorTypeId = {0x5a3c9e10u, 0x7d21u, 0x4b8fu,
-                                         {0x9a, 0x01, 0x3e, 0x6c, 0x52, 0xd4, 0x10, 0x03}};
-constexpr TarvGuid kMatrixTypeId = {0x5a3c9e10u, 0x7d21u, 0x4b8fu,
-                                    {0x9a, 0x01, 0x3e, 0x6c, 0x52, 0xd4, 0x10, 0x04}};
-constexpr TarvGuid kBufferTypeId = {0x5a3c9e10u, 0x7d21u, 0x4b8fu,
-                                    {0x9a, 0x01, 0x3e, 0x6c, 0x52, 0xd4, 0x10, 0x05}};
+constexpr TarvGuid kTextTypeId = {
+    0x5a3c9e10u, 0x7d21u, 0x4b8fu, {0x9a, 0x01, 0x3e, 0x6c, 0x52, 0xd4, 0x10, 0x01}};
+constexpr TarvGuid kValueTypeId = {
+    0x5a3c9e10u, 0x7d21u, 0x4b8fu, {0x9a, 0x01, 0x3e, 0x6c, 0x52, 0xd4, 0x10, 0x02}};
+constexpr TarvGuid kValueVectorTypeId = {
+    0x5a3c9e10u, 0x7d21u, 0x4b8fu, {0x9a, 0x01, 0x3e, 0x6c, 0x52, 0xd4, 0x10, 0x03}};
+constexpr TarvGuid kMatrixTypeId = {
+    0x5a3c9e10u, 0x7d21u, 0x4b8fu, {0x9a, 0x01, 0x3e, 0x6c, 0x52, 0xd4, 0x10, 0x04}};
+constexpr TarvGuid kBufferTypeId = {
+    0x5a3c9e10u, 0x7d21u, 0x4b8fu, {0x9a, 0x01, 0x3e, 0x6c, 0x52, 0xd4, 0x10, 0x05}};
 
 // Names a channel type. The default constructor is the host's: it zeroes the
 // whole record. Plug-ins write name, typeId, baseTypeId and the two words.
@@ -93,11 +93,11 @@ struct VANTREL_API ChildCreation {
 };
 
 class Tarv_Channel;
-class Tarv_List;         // the host's list of runtime files a module needs
-class Tarv_ChannelGroup; // the host's group that a loaded channel joins
-class TarvFileSaver;     // writes a project file
-class TarvFileLoader;    // reads a project file
-struct TarvChannelState; // the host's own bookkeeping of a channel
+class Tarv_List;          // the host's list of runtime files a module needs
+class Tarv_ChannelGroup;  // the host's group that a loaded channel joins
+class TarvFileSaver;      // writes a project file
+class TarvFileLoader;     // reads a project file
+struct TarvChannelState;  // the host's own bookkeeping of a channel
 
 // One debug output. Each form writes one line: the text, then the second
 // argument right after it. [any moment]
@@ -191,9 +191,9 @@ public:
     virtual const char* GetContextRenderCountName();
 
     // Services (non-virtual, implemented by the host).
-    void SetChannelName(const char* name);   // copied, cut to 79 characters
-    const char* GetChannelName() const;      // never null
-    void SetChildCreationCount(int count);   // called with 0 before the declarations
+    void SetChannelName(const char* name);                    // copied, cut to 79 characters
+    const char* GetChannelName() const;                       // never null
+    void SetChildCreationCount(int count);                    // called with 0 before the declarations
     void SetChildCreateType(ChildCreation record, int slot);  // declares slot `slot`
     // The channel at child position i: a single slot is one position (null
     // when unlinked), a list slot one position per link. Null past the end.

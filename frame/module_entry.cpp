@@ -12,10 +12,7 @@ namespace {
 ChannelType typeDescriptor;
 }  // namespace
 
-Tarv_Channel* InitDLL()
-{
-    return vantrel::module::NewInstance();
-}
+Tarv_Channel* InitDLL() { return vantrel::module::NewInstance(); }
 
 ChannelType* GetType()
 {

@@ -9,19 +9,19 @@
 
 // On the plug-in's class: exported from its module, imported by whoever links it.
 #if defined(_WIN32)
-#  if defined(VANTREL_BUILDING_PLUGIN)
-#    define VANTREL_PLUGIN_API __declspec(dllexport)
-#  else
-#    define VANTREL_PLUGIN_API __declspec(dllimport)
-#  endif
+#if defined(VANTREL_BUILDING_PLUGIN)
+#define VANTREL_PLUGIN_API __declspec(dllexport)
 #else
-#  define VANTREL_PLUGIN_API __attribute__((visibility("default")))
+#define VANTREL_PLUGIN_API __declspec(dllimport)
+#endif
+#else
+#define VANTREL_PLUGIN_API __attribute__((visibility("default")))
 #endif
 
 #if defined(_WIN32)
-#  define VANTREL_ENTRY extern "C" __declspec(dllexport)
+#define VANTREL_ENTRY extern "C" __declspec(dllexport)
 #else
-#  define VANTREL_ENTRY extern "C" __attribute__((visibility("default")))
+#define VANTREL_ENTRY extern "C" __attribute__((visibility("default")))
 #endif
 
 // [load] A new instance of the module's class, owned by the caller and

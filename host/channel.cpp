@@ -35,10 +35,7 @@ void TarvChannelState::RecountChildren()
     }
 }
 
-ChannelType::ChannelType()
-{
-    std::memset(static_cast<void*>(this), 0, sizeof *this);
-}
+ChannelType::ChannelType() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
 
 ChildCreation::ChildCreation()
     : fixedIndex(-1), switchA(0), switchB(0), label{}, extraTypeId{}, extraWord(0), creationMode(1)
@@ -49,9 +46,7 @@ ChildCreation::ChildCreation()
 
 DllInterface::~DllInterface() = default;
 
-Tarv_Channel::Tarv_Channel() : debugOutputs(&hostOutputs), hostState(new TarvChannelState)
-{
-}
+Tarv_Channel::Tarv_Channel() : debugOutputs(&hostOutputs), hostState(new TarvChannelState) {}
 
 Tarv_Channel::Tarv_Channel(const Tarv_Channel& other)
     : DllInterface(other), debugOutputs(&hostOutputs), hostState(new TarvChannelState)
@@ -74,10 +69,7 @@ Tarv_Channel& Tarv_Channel::operator=(const Tarv_Channel& other)
     return *this;
 }
 
-Tarv_Channel::~Tarv_Channel()
-{
-    delete hostState;
-}
+Tarv_Channel::~Tarv_Channel() { delete hostState; }
 
 void Tarv_Channel::CallChannel() { vantrel::MarkEvaluated(*this); }
 void Tarv_Channel::OneTimeInitialize() {}
@@ -127,7 +119,8 @@ void Tarv_Channel::SetChildCreateType(ChildCreation record, int slot)
 Tarv_Channel* Tarv_Channel::GetChild(int i) const
 {
     const auto& children = hostState->children;
-    return i >= 0 && static_cast<std::size_t>(i) < children.size() ? children[static_cast<std::size_t>(i)] : nullptr;
+    return i >= 0 && static_cast<std::size_t>(i) < children.size() ? children[static_cast<std::size_t>(i)]
+                                                                   : nullptr;
 }
 
 Tarv_Channel* Tarv_Channel::GetChildFromLinkPosition(int slot, int n) const

@@ -7,18 +7,18 @@
 #include <vector>
 
 struct TarvChannelState {
-    ChannelType type;                              // what the channel is
+    ChannelType type;  // what the channel is
     char name[80] = {};
-    std::vector<ChildCreation> slots;              // declared slots, by slot index
-    std::vector<std::vector<Tarv_Channel*>> links; // linked channels, by slot index
+    std::vector<ChildCreation> slots;               // declared slots, by slot index
+    std::vector<std::vector<Tarv_Channel*>> links;  // linked channels, by slot index
     // What GetChild(i) answers, by child position: a single slot is one
     // position (null when unlinked), a list slot one per link. Derived from
     // slots and links; RecountChildren() after every change of either.
     std::vector<Tarv_Channel*> children;
-    std::uint64_t linkChanges = 0;  // counts RecountChildren(): readers cache by it
-    std::uint64_t renderCheckedCycle = 0;          // last cycle CheckRenderCount said true
-    std::uint64_t evaluatedCycle = 0;              // last cycle anyone evaluated the channel
-    bool beingEvaluated = false;                   // inside its GetFloat, called by the host
+    std::uint64_t linkChanges = 0;         // counts RecountChildren(): readers cache by it
+    std::uint64_t renderCheckedCycle = 0;  // last cycle CheckRenderCount said true
+    std::uint64_t evaluatedCycle = 0;      // last cycle anyone evaluated the channel
+    bool beingEvaluated = false;           // inside its GetFloat, called by the host
 
     void RecountChildren();
 };

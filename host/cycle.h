@@ -11,8 +11,8 @@ class Cycle {
 public:
     struct Entry {
         Tarv_Channel* channel;
-        int after = -1;               // index of an earlier entry whose result must be above 0
-        bool skipIfEvaluated = false; // skip when anyone evaluated the channel in this cycle
+        int after = -1;                // index of an earlier entry whose result must be above 0
+        bool skipIfEvaluated = false;  // skip when anyone evaluated the channel in this cycle
     };
 
     // Appends an entry; `after` must name an earlier one (or -1).

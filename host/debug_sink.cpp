@@ -37,10 +37,7 @@ void SetDebugSink(DebugSink sink, void* context, CycleRepeats repeats)
     collapsing = sink ? repeats == CycleRepeats::Collapsed : true;
 }
 
-void BeginCycleLines()
-{
-    collapser.Begin();
-}
+void BeginCycleLines() { collapser.Begin(); }
 
 void EndCycleLines()
 {

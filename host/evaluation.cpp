@@ -15,10 +15,7 @@ bool IsFloatChannel(Tarv_Channel& channel)
 
 }  // namespace
 
-void MarkEvaluated(Tarv_Channel& channel)
-{
-    channel.hostState->evaluatedCycle = CurrentCycle();
-}
+void MarkEvaluated(Tarv_Channel& channel) { channel.hostState->evaluatedCycle = CurrentCycle(); }
 
 bool EvaluatedThisCycle(const Tarv_Channel& channel)
 {

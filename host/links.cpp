@@ -21,8 +21,9 @@ bool Link(Tarv_Channel& parent, int slot, Tarv_Channel& child, std::string* erro
     if (slot < 0 || slot >= SlotCount(parent)) {
         if (error)
             *error = std::string(parent.GetChannelName()) + " has no slot " + std::to_string(slot) +
-                     (SlotCount(parent) == 0 ? " (it has none)"
-                                             : " (its slots are 0 to " + std::to_string(SlotCount(parent) - 1) + ")");
+                     (SlotCount(parent) == 0
+                          ? " (it has none)"
+                          : " (its slots are 0 to " + std::to_string(SlotCount(parent) - 1) + ")");
         return false;
     }
     const ChildCreation& declared = state.slots[static_cast<std::size_t>(slot)];
@@ -46,10 +47,7 @@ void UnlinkAll(Tarv_Channel& channel)
     channel.hostState->RecountChildren();
 }
 
-int SlotCount(const Tarv_Channel& channel)
-{
-    return static_cast<int>(channel.hostState->slots.size());
-}
+int SlotCount(const Tarv_Channel& channel) { return static_cast<int>(channel.hostState->slots.size()); }
 
 const ChildCreation* SlotDeclaration(const Tarv_Channel& channel, int slot)
 {

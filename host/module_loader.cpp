@@ -20,8 +20,7 @@ constexpr const char* kModuleSuffix = ".dll";
 void* OpenLibrary(const std::string& path, std::string* error)
 {
     HMODULE handle = LoadLibraryA(path.c_str());
-    if (!handle && error)
-        *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+    if (!handle && error) *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
     return reinterpret_cast<void*>(handle);
 }
 void* FindSymbol(void* handle, const char* name)

@@ -30,8 +30,8 @@ float ValueOf(Tarv_Channel* channel)
     return static_cast<Quen_FloatChannel*>(channel)->Quen_FloatChannel::GetFloat();
 }
 
-void Declare(MonitorChannel& channel, int slot, const char* typeName, const TarvGuid& id,
-             const char* label, bool list)
+void Declare(MonitorChannel& channel, int slot, const char* typeName, const TarvGuid& id, const char* label,
+             bool list)
 {
     ChildCreation record;
     std::strncpy(record.type.name, typeName, sizeof record.type.name - 1);
@@ -130,12 +130,12 @@ MonitorChannel::OutputKind MonitorChannel::KindOfOutput(Tarv_Channel* output)
 {
     if (outputKindAt == hostState->linkChanges) return outputKind;
     outputKindAt = hostState->linkChanges;
-    outputKind = !output                           ? OutputKind::None
-                 : Is(output, kTextTypeId)         ? OutputKind::Text
-                 : Is(output, kValueTypeId)        ? OutputKind::Value
-                 : Is(output, kValueVectorTypeId)  ? OutputKind::Vector
-                 : Is(output, kMatrixTypeId)       ? OutputKind::Matrix
-                                                   : OutputKind::None;
+    outputKind = !output                          ? OutputKind::None
+                 : Is(output, kTextTypeId)        ? OutputKind::Text
+                 : Is(output, kValueTypeId)       ? OutputKind::Value
+                 : Is(output, kValueVectorTypeId) ? OutputKind::Vector
+                 : Is(output, kMatrixTypeId)      ? OutputKind::Matrix
+                                                  : OutputKind::None;
     return outputKind;
 }
 
@@ -143,9 +143,7 @@ void MonitorChannel::ReadOutput(MonitorReport& report)
 {
     Tarv_Channel* output = GetChildFromLinkPosition(kMonitorModeOutput, 0);
     switch (KindOfOutput(output)) {
-    case OutputKind::Text:
-        report.outputText = TextOf(output);
-        break;
+    case OutputKind::Text: report.outputText = TextOf(output); break;
     case OutputKind::Value:
         outputValue = ValueOf(output);
         report.outputValues = &outputValue;
@@ -162,8 +160,7 @@ void MonitorChannel::ReadOutput(MonitorReport& report)
         report.outputValueCount = size < 0 ? 0 : (size > 16 ? 16 : size);
         break;
     }
-    case OutputKind::None:
-        break;
+    case OutputKind::None: break;
     }
 }
 

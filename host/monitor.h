@@ -11,8 +11,8 @@
 namespace vantrel {
 
 // The Monitor's type identifier; the host's own, beside those of Text, Value, ...
-constexpr TarvGuid kMonitorTypeId = {0x5a3c9e10u, 0x7d21u, 0x4b8fu,
-                                     {0x9a, 0x01, 0x3e, 0x6c, 0x52, 0xd4, 0x10, 0x10}};
+constexpr TarvGuid kMonitorTypeId = {
+    0x5a3c9e10u, 0x7d21u, 0x4b8fu, {0x9a, 0x01, 0x3e, 0x6c, 0x52, 0xd4, 0x10, 0x10}};
 
 // Its slots, as declared.
 enum MonitorSlot : int {
@@ -57,7 +57,7 @@ struct MonitorReport {
 
     // Other modes, the output channel's content: a text (Text channel) or
     // floats (Value 1, Value Vector 3, Matrix 16); neither for other types.
-    const char* outputText;   // null unless the output is a Text channel
+    const char* outputText;  // null unless the output is a Text channel
     const float* outputValues;
     int outputValueCount;
 };

@@ -18,10 +18,7 @@ bool Fail(std::string* error, const std::string& reason)
     return false;
 }
 
-bool FitsFloat(const json& value)
-{
-    return value.is_number() && std::fabs(value.get<double>()) <= FLT_MAX;
-}
+bool FitsFloat(const json& value) { return value.is_number() && std::fabs(value.get<double>()) <= FLT_MAX; }
 
 }  // namespace
 
@@ -43,7 +40,8 @@ bool ReadText(const json& node, const char* name, std::string& value, std::strin
 {
     auto field = node.find(name);
     if (field == node.end()) return true;
-    if (!field->is_string()) return Fail(error, Quoted(name) + " must be a text in quotes, not " + Describe(*field));
+    if (!field->is_string())
+        return Fail(error, Quoted(name) + " must be a text in quotes, not " + Describe(*field));
     value = field->get<std::string>();
     return true;
 }
@@ -52,7 +50,8 @@ bool ReadBool(const json& node, const char* name, bool& value, std::string* erro
 {
     auto field = node.find(name);
     if (field == node.end()) return true;
-    if (!field->is_boolean()) return Fail(error, Quoted(name) + " must be true or false, not " + Describe(*field));
+    if (!field->is_boolean())
+        return Fail(error, Quoted(name) + " must be true or false, not " + Describe(*field));
     value = field->get<bool>();
     return true;
 }
@@ -83,7 +82,8 @@ bool ReadFloat(const json& node, const char* name, float& value, std::string* er
     auto field = node.find(name);
     if (field == node.end()) return true;
     if (!FitsFloat(*field))
-        return Fail(error, Quoted(name) + " must be a number that a 32-bit float holds (at most 3.4e38 either " +
+        return Fail(error, Quoted(name) +
+                               " must be a number that a 32-bit float holds (at most 3.4e38 either " +
                                "side of 0), not " + Describe(*field));
     value = static_cast<float>(field->get<double>());
     return true;
@@ -99,7 +99,8 @@ bool ReadFloats(const json& node, const char* name, std::size_t count, float* va
     if (field->size() != count) return Fail(error, wanted + ", not of " + std::to_string(field->size()));
     for (std::size_t i = 0; i < count; ++i)
         if (!FitsFloat((*field)[i]))
-            return Fail(error, wanted + ", and its entry " + std::to_string(i) + " is " + Describe((*field)[i]));
+            return Fail(error,
+                        wanted + ", and its entry " + std::to_string(i) + " is " + Describe((*field)[i]));
     for (std::size_t i = 0; i < count; ++i) values[i] = static_cast<float>((*field)[i].get<double>());
     return true;
 }
@@ -112,8 +113,8 @@ bool ReadObjects(const json& node, const char* name, const json*& value, std::st
     if (!field->is_array()) return Fail(error, Quoted(name) + " must be an array, not " + Describe(*field));
     for (std::size_t i = 0; i < field->size(); ++i)
         if (!(*field)[i].is_object())
-            return Fail(error, Quoted(name) + " must hold objects in braces, and its entry " + std::to_string(i) +
-                                   " is " + Describe((*field)[i]));
+            return Fail(error, Quoted(name) + " must hold objects in braces, and its entry " +
+                                   std::to_string(i) + " is " + Describe((*field)[i]));
     value = &*field;
     return true;
 }

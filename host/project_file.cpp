@@ -144,7 +144,8 @@ bool SaveProject(const Tree& tree, json* project, std::string* error)
             (void)entry.dump();
         } catch (const json::type_error&) {
             if (error)
-                *error = "channel \"" + node.id + "\" could not be saved: it holds a text that is not UTF-8, " +
+                *error = "channel \"" + node.id +
+                         "\" could not be saved: it holds a text that is not UTF-8, " +
                          "which a project file cannot keep";
             return false;
         }
@@ -204,8 +205,10 @@ bool MakeChannels(const json& channels, Tree& tree, std::string* error)
         }
         const char* field = node.contains("module") ? "module" : "type";
         std::string kind;
-        if (!node.contains(field)) reason = "names neither a \"module\" nor a \"type\" to make";
-        else if (ReadText(node, field, kind, &reason) && tree.Make(id, kind, &reason)) continue;
+        if (!node.contains(field))
+            reason = "names neither a \"module\" nor a \"type\" to make";
+        else if (ReadText(node, field, kind, &reason) && tree.Make(id, kind, &reason))
+            continue;
         if (error) *error = "channel \"" + id + "\": " + reason;
         return false;
     }
@@ -291,7 +294,8 @@ bool LoadProject(const json& project, Tree& tree, std::string* error)
             reason = "\"version\" " + Describe(*version) +
                      " is not known: this program reads version 1 (vantrel save writes one)";
         if (!reason.empty() || !Require(project, "channels", &reason) ||
-            !ReadObjects(project, "channels", channels, &reason) || !ReadObjects(project, "cycle", cycle, &reason)) {
+            !ReadObjects(project, "channels", channels, &reason) ||
+            !ReadObjects(project, "cycle", cycle, &reason)) {
             if (error) *error = reason;
             return false;
         }

@@ -21,10 +21,7 @@ void SetType(Tarv_Channel& channel, const char* name, const TarvGuid& id)
 
 }  // namespace
 
-Tarv_TextChannel::Tarv_TextChannel() : text(nullptr), capacity(0)
-{
-    SetType(*this, "Text", kTextTypeId);
-}
+Tarv_TextChannel::Tarv_TextChannel() : text(nullptr), capacity(0) { SetType(*this, "Text", kTextTypeId); }
 
 Tarv_TextChannel::Tarv_TextChannel(const Tarv_TextChannel& other)
     : Tarv_Channel(other), text(nullptr), capacity(0)
@@ -84,10 +81,7 @@ void Tarv_ValueVectorChannel::SetVector(float x, float y, float z)
     vector[2] = z;
 }
 
-Tarv_MatrixChannel::Tarv_MatrixChannel() : matrix{}
-{
-    SetType(*this, "Matrix", kMatrixTypeId);
-}
+Tarv_MatrixChannel::Tarv_MatrixChannel() : matrix{} { SetType(*this, "Matrix", kMatrixTypeId); }
 
 const float* Tarv_MatrixChannel::GetMatrix() { return matrix.values; }
 std::int32_t Tarv_MatrixChannel::GetMatrixSize() { return 16; }

@@ -64,30 +64,30 @@ using SOCKET = std::uintptr_t;
 using u_long = unsigned long;
 
 struct in_addr {
-  std::uint32_t s_addr;  // network byte order
+    std::uint32_t s_addr;  // network byte order
 };
 
 struct sockaddr {
-  std::uint16_t sa_family;
-  char sa_data[14];
+    std::uint16_t sa_family;
+    char sa_data[14];
 };
 
 struct sockaddr_in {
-  std::int16_t sin_family;
-  std::uint16_t sin_port;  // network byte order
-  in_addr sin_addr;
-  char sin_zero[8];
+    std::int16_t sin_family;
+    std::uint16_t sin_port;  // network byte order
+    in_addr sin_addr;
+    char sin_zero[8];
 };
 
 // What WSAStartup reports; 32-bit Windows' field order.
 struct WSADATA {
-  std::uint16_t wVersion;
-  std::uint16_t wHighVersion;
-  char szDescription[257];
-  char szSystemStatus[129];
-  std::uint16_t iMaxSockets;
-  std::uint16_t iMaxUdpDg;
-  char* lpVendorInfo;
+    std::uint16_t wVersion;
+    std::uint16_t wHighVersion;
+    char szDescription[257];
+    char szSystemStatus[129];
+    std::uint16_t iMaxSockets;
+    std::uint16_t iMaxUdpDg;
+    char* lpVendorInfo;
 };
 
 inline constexpr SOCKET INVALID_SOCKET = ~SOCKET{0};
@@ -101,8 +101,9 @@ inline constexpr std::int32_t FIONBIO = static_cast<std::int32_t>(0x8004667Eu);
 inline constexpr std::uint32_t INADDR_ANY = 0x00000000u;
 inline constexpr std::uint32_t INADDR_NONE = 0xffffffffu;
 
-constexpr std::uint16_t MAKEWORD(unsigned low, unsigned high) {
-  return static_cast<std::uint16_t>((low & 0xffu) | ((high & 0xffu) << 8));
+constexpr std::uint16_t MAKEWORD(unsigned low, unsigned high)
+{
+    return static_cast<std::uint16_t>((low & 0xffu) | ((high & 0xffu) << 8));
 }
 
 // Winsock's error numbers, as WSAGetLastError gives them.

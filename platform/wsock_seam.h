@@ -9,15 +9,15 @@
 namespace wsock::seam {
 
 enum class Call : int {
-  WSAStartup,
-  WSACleanup,
-  socket,
-  setsockopt,
-  bind,
-  ioctlsocket,
-  recvfrom,
-  closesocket,
-  Sleep,  // last
+    WSAStartup,
+    WSACleanup,
+    socket,
+    setsockopt,
+    bind,
+    ioctlsocket,
+    recvfrom,
+    closesocket,
+    Sleep,  // last
 };
 
 #ifdef VANTREL_SOCKET_SEAM

@@ -11,7 +11,8 @@ public:
     // Reads the first `count` bytes of `bytes`; a count beyond the array is
     // held at its size.
     template <unsigned int N>
-    PacketReader(const unsigned char (&bytes)[N], unsigned int count) : bytes(bytes), count(count < N ? count : N)
+    PacketReader(const unsigned char (&bytes)[N], unsigned int count)
+        : bytes(bytes), count(count < N ? count : N)
     {
     }
 

@@ -34,8 +34,9 @@ static_assert(std::size(kSlots) == kSlotCount);
 }  // namespace
 
 Sheafsifter::Sheafsifter()
-    : bundleBuffer{}, bundleWritten(0), elementCount(0), elementSize{}, bufferChild(nullptr), elementOutChild(nullptr),
-      decoderChild(nullptr), processingTreeChild(nullptr), timeStampChild(nullptr), instanceNumber(0)
+    : bundleBuffer{}, bundleWritten(0), elementCount(0), elementSize{}, bufferChild(nullptr),
+      elementOutChild(nullptr), decoderChild(nullptr), processingTreeChild(nullptr), timeStampChild(nullptr),
+      instanceNumber(0)
 {
     vantrel::frame::Construct(*this, vantrel::module::kClassName, instanceNumber, kSlots,
                               static_cast<int>(std::size(kSlots)));
@@ -109,10 +110,8 @@ float Sheafsifter::DispatchPacket(unsigned int count)
 {
     const vantrel::osc::PacketReader packet(bundleBuffer, count);
     switch (packet.At(0)) {
-    case '#':
-        return WalkBundle(packet);
-    case '/':
-        return HandOnMessage(packet);
+    case '#': return WalkBundle(packet);
+    case '/': return HandOnMessage(packet);
     default:
         debugOutputs->messageOut.ShowDebugMessage("Sheafsifter: bundle start not understood");
         return kRefused;
@@ -160,7 +159,8 @@ float Sheafsifter::WalkBundle(const vantrel::osc::PacketReader& packet)
         }
         auto verdict = HandOn(content, size);
         if (!verdict.accepted) {
-            log.ShowDebugMessage("Sheafsifter: abort initiated byTagsifter ", static_cast<float>(verdict.code));
+            log.ShowDebugMessage("Sheafsifter: abort initiated byTagsifter ",
+                                 static_cast<float>(verdict.code));
             return static_cast<float>(verdict.code);
         }
         if (processingTreeChild) processingTreeChild->CallChannel();

@@ -20,8 +20,8 @@ constexpr int kPacketCapacity = 8192;
 
 // GetFloat returns the number of elements decoded (1 for a single message),
 // the decoder's own refusal (0 or below) passed on, or one of:
-constexpr int kRefused = -1;     // nothing linked at kPacketSlot, fewer than 6 or more than
-                                 // 8192 bytes, neither # nor /, or a malformed bundle
-constexpr int kNoDecoder = -111; // nothing linked at kDecoderSlot
+constexpr int kRefused = -1;      // nothing linked at kPacketSlot, fewer than 6 or more than
+                                  // 8192 bytes, neither # nor /, or a malformed bundle
+constexpr int kNoDecoder = -111;  // nothing linked at kDecoderSlot
 
 }  // namespace vantrel::sheafsifter

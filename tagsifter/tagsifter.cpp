@@ -34,9 +34,10 @@ static_assert(std::size(kSlots) == kSlotCount);
 }  // namespace
 
 Tagsifter::Tagsifter()
-    : messageBuffer{}, messageWritten(0), argumentValue(0.0f), argumentText{}, addressPattern{}, typeTags{}, swapWord{},
-      bufferChild(nullptr), addressChild(nullptr), textArgumentChild(nullptr),
-      valueArgumentChild(nullptr), typeTagChild(nullptr), instanceNumber(0)
+    : messageBuffer{}, messageWritten(0),
+      argumentValue(0.0f), argumentText{}, addressPattern{}, typeTags{}, swapWord{}, bufferChild(nullptr),
+      addressChild(nullptr), textArgumentChild(nullptr), valueArgumentChild(nullptr), typeTagChild(nullptr),
+      instanceNumber(0)
 {
     vantrel::frame::Construct(*this, vantrel::module::kClassName, instanceNumber, kSlots,
                               static_cast<int>(std::size(kSlots)));
@@ -108,11 +109,8 @@ float Tagsifter::Evaluate()
     case '#':
         log.ShowDebugMessage("Tagsifter: OSC Bundle detected, ABORT; use additional Sheafsifter !!! ");
         return kBundle;
-    case '/':
-        return static_cast<float>(DecodeMessage(0, count, count));
-    default:
-        log.ShowDebugMessage("Tagsifter: Error: # or / expected");
-        return kRefused;
+    case '/': return static_cast<float>(DecodeMessage(0, count, count));
+    default: log.ShowDebugMessage("Tagsifter: Error: # or / expected"); return kRefused;
     }
 }
 
@@ -158,8 +156,7 @@ int Tagsifter::DecodeMessage(unsigned int argumentOffset, unsigned int count, un
     for (unsigned int i = 1; i < kept; ++i) {
         const char tag = tags.text[i];
         switch (tag) {
-        case ',':
-            break;
+        case ',': break;
         case 'i':
         case 'f': {
             if (!message.ReadWord(pos, swapWord)) reportShort();

@@ -258,7 +258,8 @@ void Wirecatch::HandOut(int n)
     switch (decodeMode) {
     case kTextMode: {
         // A text of 1518 bytes without a zero does not fit textOut: it is cut.
-        std::size_t length = strnlen(reinterpret_cast<const char*>(receiveBuffer), static_cast<std::size_t>(n));
+        std::size_t length =
+            strnlen(reinterpret_cast<const char*>(receiveBuffer), static_cast<std::size_t>(n));
         if (length > sizeof textOut - 1) length = sizeof textOut - 1;
         std::memcpy(textOut, receiveBuffer, length);
         textOut[length] = '\0';
@@ -277,7 +278,8 @@ void Wirecatch::HandOut(int n)
         if (n == vectorSize) {
             std::memcpy(vectorOut, receiveBuffer, sizeof vectorOut);
             if (vectorChild)
-                static_cast<Tarv_ValueVectorChannel*>(vectorChild)->SetVector(vectorOut[0], vectorOut[1], vectorOut[2]);
+                static_cast<Tarv_ValueVectorChannel*>(vectorChild)
+                    ->SetVector(vectorOut[0], vectorOut[1], vectorOut[2]);
         } else {
             n = 0;
         }
@@ -296,7 +298,8 @@ void Wirecatch::HandOut(int n)
         break;
     case kPacketMode:
         if (bufferChild)
-            static_cast<Tarv_BufferChannel*>(bufferChild)->SetData(receiveBuffer, static_cast<std::uint32_t>(n));
+            static_cast<Tarv_BufferChannel*>(bufferChild)
+                ->SetData(receiveBuffer, static_cast<std::uint32_t>(n));
         break;
     case kHexMode: {
         const char* hex = hexdump(receiveBuffer, 2L * n);
@@ -307,12 +310,14 @@ void Wirecatch::HandOut(int n)
         break;
     }
     default:
-        debugOutputs->messageOut.ShowDebugMessage("Wirecatch: mode out of range", static_cast<int>(decodeMode));
+        debugOutputs->messageOut.ShowDebugMessage("Wirecatch: mode out of range",
+                                                  static_cast<int>(decodeMode));
         break;
     }
 
     if (senderIpChild) AsText(senderIpChild)->SetText(wsock::inet_ntoa(senderAddress.sin_addr));
-    if (senderPortChild) AsValue(senderPortChild)->SetFloat(static_cast<float>(wsock::ntohs(senderAddress.sin_port)));
+    if (senderPortChild)
+        AsValue(senderPortChild)->SetFloat(static_cast<float>(wsock::ntohs(senderAddress.sin_port)));
     lastResult = n;
 }
 
@@ -328,7 +333,6 @@ char* Wirecatch::hexdump(void* data, long lSize)
     std::memset(hexdumpArea, 0, sizeof hexdumpArea);
     const auto* bytes = static_cast<const unsigned char*>(data);
     // Each byte's blank and terminator are overwritten by the next byte's digits.
-    for (long i = 0; 2 * i < lSize; ++i)
-        std::snprintf(hexdumpArea + 2 * i, 4, "%02X ", bytes[i]);
+    for (long i = 0; 2 * i < lSize; ++i) std::snprintf(hexdumpArea + 2 * i, 4, "%02X ", bytes[i]);
     return hexdumpArea;
 }

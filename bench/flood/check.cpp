@@ -71,10 +71,11 @@ Stats ReadStats(const std::string& path)
         if (line.rfind("stats ", 0) != 0) continue;
         if (found) Fail(path, ": a second stats line: ", line);
         Stats stats;
-        const std::pair<const char*, std::uint64_t*> fields[] = {
-            {"cycles=", &stats.cycles},     {"datagrams=", &stats.datagrams},
-            {"messages=", &stats.messages}, {"refusals=", &stats.refusals},
-            {"dropped=", &stats.dropped}};
+        const std::pair<const char*, std::uint64_t*> fields[] = {{"cycles=", &stats.cycles},
+                                                                 {"datagrams=", &stats.datagrams},
+                                                                 {"messages=", &stats.messages},
+                                                                 {"refusals=", &stats.refusals},
+                                                                 {"dropped=", &stats.dropped}};
         std::istringstream words(line.substr(6));
         for (const auto& [key, value] : fields) {
             std::string word;
@@ -190,7 +191,8 @@ void CheckAccounting(const Shown& shown, std::uint64_t sent, std::uint64_t dropp
     if (shown.datagrams > sent) Fail(shown.datagrams, " datagrams shown, only ", sent, " sent");
     std::uint64_t missing = sent - shown.datagrams;
     if (missing == dropped) return;
-    std::string first = shown.firstMissing ? " (first missing: datagram " + std::to_string(*shown.firstMissing) + ")" : "";
+    std::string first =
+        shown.firstMissing ? " (first missing: datagram " + std::to_string(*shown.firstMissing) + ")" : "";
     if (missing > dropped)
         Fail("datagrams unaccounted for: ", missing - dropped, " (sent ", sent, ", shown ", shown.datagrams,
              ", dropped by the kernel ", dropped, ")", first);
@@ -219,8 +221,9 @@ int main(int argc, char** argv)
     auto* statsOption = program.add_option("--stats", statsPath, "vantrel's stderr, with its stats line");
     auto* referenceOption = program.add_flag("--reference", reference, "The output is the reference loop's");
     auto* droppedOption = program.add_option("--dropped", dropped, "The kernel's drop count (reference)");
-    program.add_option("--kernel-dropped", kernelDropped,
-                       "The drop count read from /proc/net/udp before vantrel stopped")
+    program
+        .add_option("--kernel-dropped", kernelDropped,
+                    "The drop count read from /proc/net/udp before vantrel stopped")
         ->needs(statsOption);
     program.add_option("--elapsed", elapsed, "Seconds from the first send to the last line")
         ->check(CLI::PositiveNumber);

@@ -50,7 +50,8 @@ public:
                 pending.erase(0, end + 1);
                 return true;
             }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) return false;
             pollfd wait{fd, POLLIN, 0};
             if (poll(&wait, 1, static_cast<int>(left)) <= 0) continue;
@@ -103,9 +104,12 @@ int main(int argc, char** argv)
     double spacingMs = 5.0;
     CLI::App program{"Times messages from send to shown line (read on stdin).", "vantrel_flood_latency"};
     program.add_option("--port", port, "Receiver's UDP port")->required()->check(CLI::Range(1, 65535));
-    program.add_option("--count", count, "Messages to time")->check(CLI::Range(1, 10000))->capture_default_str();
-    program.add_option("--spacing-ms", spacingMs,
-                       "Shortest pause between one message's line and the next send (up to twice that)")
+    program.add_option("--count", count, "Messages to time")
+        ->check(CLI::Range(1, 10000))
+        ->capture_default_str();
+    program
+        .add_option("--spacing-ms", spacingMs,
+                    "Shortest pause between one message's line and the next send (up to twice that)")
         ->check(CLI::Range(0.0, 1000.0))
         ->capture_default_str();
     CLI11_PARSE(program, argc, argv);
@@ -118,7 +122,8 @@ int main(int argc, char** argv)
     LineReader lines(STDIN_FILENO);
 
     // Warm-up: its argument is -1, which no timed message has.
-    if (!AwaitShown(fd, to, lines, -1, Clock::now() + std::chrono::seconds(5), std::chrono::milliseconds(50))) {
+    if (!AwaitShown(fd, to, lines, -1, Clock::now() + std::chrono::seconds(5),
+                    std::chrono::milliseconds(50))) {
         std::fprintf(stderr, "vantrel_flood_latency: no line within 5 s of the first message\n");
         return 1;
     }

@@ -38,7 +38,7 @@ void RequestStop(int) { stopRequested = 1; }
 // Without SA_RESTART, so that a signal ends a waiting receive.
 void InstallStopHandlers()
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = RequestStop;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
@@ -154,7 +154,8 @@ int main(int argc, char** argv)
         ++printer.cycle;
         inet_ntop(AF_INET, &sender.sin_addr, printer.from, INET_ADDRSTRLEN);
         std::size_t at = std::strlen(printer.from);
-        std::snprintf(printer.from + at, sizeof printer.from - at, ":%u", static_cast<unsigned>(ntohs(sender.sin_port)));
+        std::snprintf(printer.from + at, sizeof printer.from - at, ":%u",
+                      static_cast<unsigned>(ntohs(sender.sin_port)));
 
         auto count = static_cast<std::uint32_t>(length < static_cast<ssize_t>(sizeof buffer) ? length : 0);
         if (count > 0 && buffer[0] == '#') {
@@ -162,7 +163,8 @@ int main(int argc, char** argv)
         } else if (vantrel::bench::MinimalDecodeMessage(buffer, count, channels) >= 0) {
             Printer::Line(&printer);
         }
-        if (printer.batch.size() >= 64 * 1024 || Clock::now() - printer.firstWaiting >= std::chrono::milliseconds(5))
+        if (printer.batch.size() >= 64 * 1024 ||
+            Clock::now() - printer.firstWaiting >= std::chrono::milliseconds(5))
             printer.Flush();
     }
     printer.Flush();

@@ -81,8 +81,9 @@ int main(int argc, char** argv)
     while (sent < count) {
         if (rate > 0.0) SleepUntil(start + static_cast<std::int64_t>(sent * period));
         if (Nanoseconds(CLOCK_MONOTONIC) >= limit) {
-            std::fprintf(stderr, "vantrel_flood_send: time bound reached after %" PRIu32 " of %" PRIu32
-                         " datagrams\n", sent, count);
+            std::fprintf(
+                stderr, "vantrel_flood_send: time bound reached after %" PRIu32 " of %" PRIu32 " datagrams\n",
+                sent, count);
             break;
         }
         std::size_t length = EncodeDatagram(sent, datagram);
@@ -101,7 +102,6 @@ int main(int argc, char** argv)
     close(fd);
     std::printf("sent datagrams=%" PRIu32 " messages=%" PRIu64 " seconds=%.6f start_ns=%" PRId64
                 " end_ns=%" PRId64 "\n",
-                sent, messages, static_cast<double>(end - start) / 1e9, wallStart,
-                wallStart + (end - start));
+                sent, messages, static_cast<double>(end - start) / 1e9, wallStart, wallStart + (end - start));
     return status;
 }

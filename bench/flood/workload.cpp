@@ -33,8 +33,7 @@ std::size_t EncodeDatagram(std::uint32_t seq, unsigned char* out)
         return kMessageBytes;
     }
     //        #  b  u  n  d  l  e \0   time tag 1: immediately
-    constexpr unsigned char kBundleHead[] = {'#', 'b', 'u', 'n', 'd', 'l', 'e', 0,
-                                             0,   0,   0,   0,   0,   0,   0,   1};
+    constexpr unsigned char kBundleHead[] = {'#', 'b', 'u', 'n', 'd', 'l', 'e', 0, 0, 0, 0, 0, 0, 0, 0, 1};
     std::memcpy(out, kBundleHead, sizeof kBundleHead);
     unsigned char* element = out + sizeof kBundleHead;
     for (int k = 0; k < kBundleSize; ++k) {

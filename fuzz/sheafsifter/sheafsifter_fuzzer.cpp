@@ -77,14 +77,20 @@ struct Rig {
         Require(tagsifter != nullptr, error.c_str());
         Require(vantrel::Link(*sheafsifter, vantrel::sheafsifter::kPacketSlot, input, &error), error.c_str());
         Output("timeStamp", "Value", "sheafsifter", vantrel::sheafsifter::kTimeStampSlot);
-        Require(vantrel::Link(*sheafsifter, vantrel::sheafsifter::kElementSlot, element, &error), error.c_str());
-        Require(tree.Link("sheafsifter", vantrel::sheafsifter::kDecoderSlot, "tagsifter", &error), error.c_str());
-        Require(vantrel::Link(*sheafsifter, vantrel::sheafsifter::kProcessingTreeSlot, processingTree, &error), error.c_str());
+        Require(vantrel::Link(*sheafsifter, vantrel::sheafsifter::kElementSlot, element, &error),
+                error.c_str());
+        Require(tree.Link("sheafsifter", vantrel::sheafsifter::kDecoderSlot, "tagsifter", &error),
+                error.c_str());
+        Require(
+            vantrel::Link(*sheafsifter, vantrel::sheafsifter::kProcessingTreeSlot, processingTree, &error),
+            error.c_str());
 
         Require(vantrel::Link(*tagsifter, vantrel::tagsifter::kMessageSlot, element, &error), error.c_str());
         Output("address", "Text", "tagsifter", vantrel::tagsifter::kAddressSlot);
-        for (const char* id : {"text0", "text1"}) Output(id, "Text", "tagsifter", vantrel::tagsifter::kTextArgumentsSlot);
-        for (const char* id : {"value0", "value1", "value2"}) Output(id, "Value", "tagsifter", vantrel::tagsifter::kValueArgumentsSlot);
+        for (const char* id : {"text0", "text1"})
+            Output(id, "Text", "tagsifter", vantrel::tagsifter::kTextArgumentsSlot);
+        for (const char* id : {"value0", "value1", "value2"})
+            Output(id, "Value", "tagsifter", vantrel::tagsifter::kValueArgumentsSlot);
         Output("tags", "Text", "tagsifter", vantrel::tagsifter::kTypeTagsSlot);
     }
 

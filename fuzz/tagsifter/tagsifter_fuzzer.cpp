@@ -61,7 +61,8 @@ struct Rig {
         Require(vantrel::Link(*decoder, vantrel::tagsifter::kMessageSlot, buffer, &error), error.c_str());
         address = static_cast<Tarv_TextChannel*>(Output("address", "Text", vantrel::tagsifter::kAddressSlot));
         for (const char* id : {"text0", "text1"}) Output(id, "Text", vantrel::tagsifter::kTextArgumentsSlot);
-        for (const char* id : {"value0", "value1", "value2"}) Output(id, "Value", vantrel::tagsifter::kValueArgumentsSlot);
+        for (const char* id : {"value0", "value1", "value2"})
+            Output(id, "Value", vantrel::tagsifter::kValueArgumentsSlot);
         typeTags = static_cast<Tarv_TextChannel*>(Output("tags", "Text", vantrel::tagsifter::kTypeTagsSlot));
     }
 

@@ -6,8 +6,9 @@
 
 namespace wsock {
 
-int WinsockError(int errnoValue) {
-  switch (errnoValue) {
+int WinsockError(int errnoValue)
+{
+    switch (errnoValue) {
     case EINTR: return WSAEINTR;
     case EACCES:
     case EPERM: return WSAEACCES;
@@ -50,7 +51,7 @@ int WinsockError(int errnoValue) {
     case EHOSTDOWN: return WSAEHOSTDOWN;
     case EHOSTUNREACH: return WSAEHOSTUNREACH;
     default: return WSASYSCALLFAILURE;
-  }
+    }
 }
 
 }  // namespace wsock

@@ -41,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         // * is any run within one part, the empty one too.
         MatchCase{"/mixer/*", "/mixer/fader", true}, MatchCase{"/mixer/*", "/mixer/", true},
         MatchCase{"/mixer/*", "/mixer/fader/1", false}, MatchCase{"/*/fader", "/mixer/fader", true},
-        MatchCase{"/*", "/a/b", false}, MatchCase{"/*/*", "/a/b", true},
-        MatchCase{"/f*r", "/fader", true}, MatchCase{"/f*r", "/faders", false},
+        MatchCase{"/*", "/a/b", false}, MatchCase{"/*/*", "/a/b", true}, MatchCase{"/f*r", "/fader", true},
+        MatchCase{"/f*r", "/faders", false},
         MatchCase{"/*a*a*a*b", "/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
         MatchCase{"/*a*a*a*b", "/xaxxaxxxab", true}, MatchCase{"/**x", "/abx", true},
         // [...]: a listed character, a range, a negated list; - at an end is plain.
@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"/ch[1-3]", "/ch3", true}, MatchCase{"/ch[1-3]", "/ch0", false},
         MatchCase{"/ch[!1-3]", "/ch4", true}, MatchCase{"/ch[!1-3]", "/ch2", false},
         MatchCase{"/a[!x]b", "/a/b", false}, MatchCase{"/[a-]", "/-", true}, MatchCase{"/[-a]", "/-", true},
-        MatchCase{"/[!-]", "/-", false}, MatchCase{"/[a-cx-z]", "/y", true}, MatchCase{"/[a-cx-z]", "/m", false},
+        MatchCase{"/[!-]", "/-", false}, MatchCase{"/[a-cx-z]", "/y", true},
+        MatchCase{"/[a-cx-z]", "/m", false},
         // {...}: one of the alternatives; {} and an empty alternative stand for no characters.
         MatchCase{"/{foo,bar}", "/bar", true}, MatchCase{"/{foo,bar}", "/baz", false},
         MatchCase{"/{foo,foobar}/x", "/foobar/x", true}, MatchCase{"/x{}", "/x", true},
@@ -58,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"/synth/{1,2}/[a-f]*", "/synth/2/freq", true},
         MatchCase{"/synth/{1,2}/[a-f]*", "/synth/3/freq", false},
         // Empty parts are parts.
-        MatchCase{"/a//b", "/a//b", true}, MatchCase{"/a//b", "/a/b", false}, MatchCase{"/a/*/b", "/a//b", true},
+        MatchCase{"/a//b", "/a//b", true}, MatchCase{"/a//b", "/a/b", false},
+        MatchCase{"/a/*/b", "/a//b", true},
         // A leading // is any depth, the top included.
         MatchCase{"//fader", "/fader", true}, MatchCase{"//fader", "/mixer/3/fader", true},
         MatchCase{"//fader", "/mixer/xfader", false}, MatchCase{"//fader", "/fader/x", false},
@@ -93,7 +95,8 @@ TEST_P(PatternRefused, WithItsReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PatternRefused,
-    testing::Values(RefusedCase{"", "a pattern starts with /"}, RefusedCase{"mixer/*", "a pattern starts with /"},
+    testing::Values(RefusedCase{"", "a pattern starts with /"},
+                    RefusedCase{"mixer/*", "a pattern starts with /"},
                     RefusedCase{"/ch[12", "unbalanced [: no ] in the same part"},
                     RefusedCase{"/ch[1/2]", "unbalanced [: no ] in the same part"},
                     RefusedCase{"/ch12]", "unbalanced ]: no [ before it"},

@@ -31,7 +31,8 @@ std::string SavedDefaultTree()
 }
 
 // `text` with the first `from` on the line that holds `anchor` made `to`.
-std::string Edited(std::string text, const std::string& anchor, const std::string& from, const std::string& to)
+std::string Edited(std::string text, const std::string& anchor, const std::string& from,
+                   const std::string& to)
 {
     std::size_t line = text.find(anchor);
     std::size_t at = line == std::string::npos ? line : text.find(from, line);
@@ -51,8 +52,12 @@ std::string ReceiverProject(const std::string& outputType, const std::string& mo
     return "{\n"
            "  \"version\": 1,\n"
            "  \"channels\": [\n"
-           "    {\"id\": \"rx\", \"module\": \"" + module + "\", \"links\": [{\"slot\": 7, \"to\": \"out\"}]},\n"
-           "    {\"id\": \"out\", \"type\": \"" + outputType + "\"}\n"
+           "    {\"id\": \"rx\", \"module\": \"" +
+           module +
+           "\", \"links\": [{\"slot\": 7, \"to\": \"out\"}]},\n"
+           "    {\"id\": \"out\", \"type\": \"" +
+           outputType +
+           "\"}\n"
            "  ],\n"
            "  \"cycle\": [{\"channel\": \"rx\"}]\n"
            "}\n";
@@ -87,7 +92,8 @@ std::vector<BadProject> BadProjects(const std::string& path)
         {"a number past any float", Edited(tree, Channel("localPort"), "5000.0", "1e400"), 2,
          path + ": the number 1e400 is too large"},
         {"a value past a 32-bit float", ValueProject(R"(, "value": 1e39)"), 2,
-         "channel \"port\": \"value\" must be a number that a 32-bit float holds (at most 3.4e38 either side of "
+         "channel \"port\": \"value\" must be a number that a 32-bit float holds (at most 3.4e38 either side "
+         "of "
          "0), not 1e+39"},
         // The library's own words, before: "cannot use at() with array", "type must be number".
         {"an array, not a project", "[1, 2]", 2, "a project file holds one object in braces, not an array"},
@@ -96,14 +102,15 @@ std::vector<BadProject> BadProjects(const std::string& path)
         {"a channel that is a number", R"({"version": 1, "channels": [5]})", 2,
          "\"channels\" must hold objects in braces, and its entry 0 is 5"},
         {"a value that is a text", ValueProject(R"(, "value": "5000")"), 2,
-         "channel \"port\": \"value\" must be a number that a 32-bit float holds (at most 3.4e38 either side of "
+         "channel \"port\": \"value\" must be a number that a 32-bit float holds (at most 3.4e38 either side "
+         "of "
          "0), not \"5000\""},
         {"a text that is a number", Edited(tree, Channel("localIp"), "\"127.0.0.1\"", "5"), 2,
          "channel \"localIp\": \"text\" must be a text in quotes, not 5"},
         {"an id that is a number", R"({"version": 1, "channels": [{"id": 7, "type": "Text"}]})", 2,
          "channel entry 0: \"id\" must be a text in quotes, not 7"},
-        {"a Value Vector of two", R"({"channels": [{"id": "v", "type": "Value Vector", "values": [1, 2]}]})", 2,
-         "channel \"v\": \"values\" must be an array of 3 numbers that a 32-bit float holds, not of 2"},
+        {"a Value Vector of two", R"({"channels": [{"id": "v", "type": "Value Vector", "values": [1, 2]}]})",
+         2, "channel \"v\": \"values\" must be an array of 3 numbers that a 32-bit float holds, not of 2"},
         // Versions.
         {"version 2", Edited(tree, "{\"version\"", "1", "2"), 2,
          "\"version\" 2 is not known: this program reads version 1"},
@@ -134,19 +141,22 @@ std::vector<BadProject> BadProjects(const std::string& path)
          "cycle entry 2: \"skipIfEvaluated\" must be true or false, not \"yes\""},
         // Loops of links, which a plug-in would evaluate without end.
         {"self link", Edited(tree, Channel("bundles"), "\"to\":\"messages\"", "\"to\":\"bundles\""), 2,
-         "links form a loop, \"bundles\" slot 3 -> \"bundles\": evaluating a channel would call itself without "
+         "links form a loop, \"bundles\" slot 3 -> \"bundles\": evaluating a channel would call itself "
+         "without "
          "end; remove a link of the loop"},
         {"two-channel loop", Edited(tree, Channel("messages"), "\"to\":\"value1\"", "\"to\":\"bundles\""), 2,
          "links form a loop, \"bundles\" slot 3 -> \"messages\" slot 3 -> \"bundles\""},
-        {"processing-tree slot to itself", Edited(tree, Channel("bundles"), "\"to\":\"monitor\"", "\"to\":\"bundles\""), 2,
+        {"processing-tree slot to itself",
+         Edited(tree, Channel("bundles"), "\"to\":\"monitor\"", "\"to\":\"bundles\""), 2,
          "links form a loop, \"bundles\" slot 4 -> \"bundles\""},
         {"loop through the processing tree",
          Edited(tree, Channel("monitor"), "{\"slot\":6,\"to\":\"decodeMode\"}",
                 "{\"slot\":6,\"to\":\"decodeMode\"},{\"slot\":7,\"to\":\"bundles\"}"),
          2, "links form a loop, \"monitor\" slot 7 -> \"bundles\" slot 4 -> \"monitor\""},
         // Module names: a plain file name of the plug-in folder, never a path.
-        {"module up and out of the folder", Edited(tree, Channel("receiver"), "\"Wirecatch\"", "\"../host-test-modules/HostTestNode\""),
-         2, "channel \"receiver\": \"../host-test-modules/HostTestNode\" is not a module name"},
+        {"module up and out of the folder",
+         Edited(tree, Channel("receiver"), "\"Wirecatch\"", "\"../host-test-modules/HostTestNode\""), 2,
+         "channel \"receiver\": \"../host-test-modules/HostTestNode\" is not a module name"},
         {"module far up", ReceiverProject("Buffer", "../../../../elsewhere/evil"), 2,
          "channel \"rx\": \"../../../../elsewhere/evil\" is not a module name: name a library of the plug-in "
          "folder by its file name alone"},
@@ -168,8 +178,11 @@ std::vector<BadProject> BadProjects(const std::string& path)
         // The reason quotes the id: its line end must not split the line.
         {"id with a line end", R"({"version": 1, "channels": [{"id": "a\nb", "type": "Nope"}]})", 2,
          "channel \"a\\x0Ab\": \"Nope\" is neither a channel type nor a module"},
-        {"no receiver to set", "{\"version\": 1, \"channels\": []}", 2,
-         "--ip, --port and --mode set a Wirecatch, and the project has none", {"--port", "6000"}},
+        {"no receiver to set",
+         "{\"version\": 1, \"channels\": []}",
+         2,
+         "--ip, --port and --mode set a Wirecatch, and the project has none",
+         {"--port", "6000"}},
     };
 }
 

@@ -53,7 +53,8 @@ std::string LinkHeader(int linkType)
     switch (linkType) {
     case DLT_EN10MB: return std::string(12, '\x02') + std::string("\x08\x00", 2);
     // Packet type, link type, address length, eight address bytes, protocol.
-    case DLT_LINUX_SLL: return std::string("\0\0\0\x01\0\x06", 6) + std::string(8, '\x02') + std::string("\x08\x00", 2);
+    case DLT_LINUX_SLL:
+        return std::string("\0\0\0\x01\0\x06", 6) + std::string(8, '\x02') + std::string("\x08\x00", 2);
     // Protocol, reserved, interface index, link type, packet type, address length, address.
     case DLT_LINUX_SLL2:
         return std::string("\x08\x00\0\0\0\0\0\x01\0\x01\0\x06", 12) + std::string(8, '\x02');
@@ -76,8 +77,8 @@ bool WriteCapture(const std::string& path, int linkType, const std::vector<Captu
         header.ts.tv_sec = frame.microseconds / 1000000;
         header.ts.tv_usec = frame.microseconds % 1000000;
         header.caplen = header.len = static_cast<bpf_u_int32>(frame.bytes.size());
-        pcap_dump(reinterpret_cast<u_char*>(dumper),
-                  &header, reinterpret_cast<const u_char*>(frame.bytes.data()));
+        pcap_dump(reinterpret_cast<u_char*>(dumper), &header,
+                  reinterpret_cast<const u_char*>(frame.bytes.data()));
     }
     pcap_dump_close(dumper);
     pcap_close(dead);

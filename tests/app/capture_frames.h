@@ -10,10 +10,10 @@
 namespace vantrel::test {
 
 struct Ipv4Shape {
-    unsigned char protocol = 17;     // UDP
-    std::uint16_t fragment = 0;      // flags and offset word, e.g. 0x2000 more fragments
-    int optionWords = 0;             // 32-bit words of options after the 20-byte header
-    int udpLengthChange = 0;         // added to the UDP length field (0: right)
+    unsigned char protocol = 17;  // UDP
+    std::uint16_t fragment = 0;   // flags and offset word, e.g. 0x2000 more fragments
+    int optionWords = 0;          // 32-bit words of options after the 20-byte header
+    int udpLengthChange = 0;      // added to the UDP length field (0: right)
 };
 
 // 127.0.0.1:40000 -> 127.0.0.1:5000, `payload` inside.

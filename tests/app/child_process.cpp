@@ -35,8 +35,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t child = -1;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0)
-        pid = child;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) pid = child;
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -100,8 +99,7 @@ std::optional<std::string> ChildProcess::Line(Stream& stream, Duration timeout)
 std::optional<std::string> ChildProcess::StdoutLine(Duration timeout) { return Line(out, timeout); }
 std::optional<std::string> ChildProcess::StderrLine(Duration timeout) { return Line(err, timeout); }
 
-bool ChildProcess::WaitForStderr(const std::string& wanted, Duration timeout,
-                                 std::vector<std::string>& seen)
+bool ChildProcess::WaitForStderr(const std::string& wanted, Duration timeout, std::vector<std::string>& seen)
 {
     const auto deadline = Clock::now() + timeout;
     while (auto line = StderrLine(std::chrono::duration_cast<Duration>(deadline - Clock::now()))) {

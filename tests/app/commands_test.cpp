@@ -33,7 +33,8 @@ TEST(SaveAndRun, TheSavedDefaultTreeRunsWithItsOwnPortOrTheOneGiven)
     const int savedPort = FreeUdpPort();
     const int givenPort = FreeUdpPort();
     {
-        ChildProcess save(VANTREL_PROGRAM, {"save", path, "--ip", "127.0.0.1", "--port", std::to_string(savedPort)});
+        ChildProcess save(VANTREL_PROGRAM,
+                          {"save", path, "--ip", "127.0.0.1", "--port", std::to_string(savedPort)});
         ASSERT_TRUE(save.Started());
         EXPECT_EQ(save.Wait(10s), 0);
         EXPECT_EQ(save.RemainingStdout(), std::vector<std::string>{});
@@ -41,9 +42,9 @@ TEST(SaveAndRun, TheSavedDefaultTreeRunsWithItsOwnPortOrTheOneGiven)
     }
     UdpPeer peer;
     ASSERT_TRUE(peer.Bound());
-    for (const auto& [options, port] : {std::pair{std::vector<std::string>{}, savedPort},
-                                        std::pair{std::vector<std::string>{"--port", std::to_string(givenPort)},
-                                                  givenPort}}) {
+    for (const auto& [options, port] :
+         {std::pair{std::vector<std::string>{}, savedPort},
+          std::pair{std::vector<std::string>{"--port", std::to_string(givenPort)}, givenPort}}) {
         SCOPED_TRACE(port);
         std::vector<std::string> arguments = {"run", path, "--seconds", "30", "--quiet"};
         arguments.insert(arguments.end(), options.begin(), options.end());
@@ -51,7 +52,8 @@ TEST(SaveAndRun, TheSavedDefaultTreeRunsWithItsOwnPortOrTheOneGiven)
         ASSERT_TRUE(child.Started());
         std::vector<std::string> seen;
         ASSERT_TRUE(child.WaitForStderr(Receiving("127.0.0.1", port), 10s, seen));
-        ASSERT_TRUE(peer.Send(port, OscBundle({OscMessage("/saved", {1, std::string("x")}), OscMessage("/b", {})})));
+        ASSERT_TRUE(
+            peer.Send(port, OscBundle({OscMessage("/saved", {1, std::string("x")}), OscMessage("/b", {})})));
         const std::string from = "127.0.0.1:" + std::to_string(peer.Port());
         EXPECT_EQ(child.StdoutLine(5s), from + " /saved ,is 1 \"x\"");
         EXPECT_EQ(child.StdoutLine(5s), from + " /b ,");

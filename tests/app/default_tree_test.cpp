@@ -30,10 +30,10 @@
 namespace vantrel::app {
 namespace {
 
+using test::FreeUdpPort;
 using test::LittleEndianFloats;
 using test::OscBundle;
 using test::OscMessage;
-using test::FreeUdpPort;
 using test::UdpPeer;
 #if defined(__linux__)
 using test::OpenDescriptors;
@@ -92,17 +92,16 @@ TEST_F(DefaultTree, ShowsEveryMessageOnceInOrderAloneOrInBundles)
     ASSERT_TRUE(peer.Send(port, OscMessage("/one", {1})));
     ASSERT_TRUE(peer.Send(port, OscBundle({OscMessage("/two", {2.5f})})));
     // The middle element has no arguments: the walk goes on past it.
-    ASSERT_TRUE(peer.Send(port, OscBundle({OscMessage("/three", {std::string("a")}),
-                                           OscMessage("/four", {}),
+    ASSERT_TRUE(peer.Send(port, OscBundle({OscMessage("/three", {std::string("a")}), OscMessage("/four", {}),
                                            OscMessage("/five", {5, std::string("b"), -0.5f})})));
     RunUntil(5);
     const std::string head = "{\"cycle\":0," + From();
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         head + R"(,"address":"/one","types":",i","args":[1]})",
-                         head + R"(,"address":"/two","types":",f","args":[2.5]})",
-                         head + R"(,"address":"/three","types":",s","args":["a"]})",
-                         head + R"(,"address":"/four","types":",","args":[]})",
-                         head + R"(,"address":"/five","types":",isf","args":[5,"b",-0.5]})"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{head + R"(,"address":"/one","types":",i","args":[1]})",
+                                        head + R"(,"address":"/two","types":",f","args":[2.5]})",
+                                        head + R"(,"address":"/three","types":",s","args":["a"]})",
+                                        head + R"(,"address":"/four","types":",","args":[]})",
+                                        head + R"(,"address":"/five","types":",isf","args":[5,"b",-0.5]})"}));
 }
 
 TEST_F(DefaultTree, ShowsNothingForWhatIsNoOscPacketAndGoesOnReceiving)
@@ -113,21 +112,21 @@ TEST_F(DefaultTree, ShowsNothingForWhatIsNoOscPacketAndGoesOnReceiving)
     std::string truncated = OscBundle({OscMessage("/cut", {1, 2})});
     truncated.resize(truncated.size() - 6);
     const std::string datagrams[] = {
-        "xyz\xff\n/fake",            // neither / nor #
-        truncated,                   // an element running past the end
-        std::string(2000, '/'),      // longer than the receiver takes
-        "",                          // empty
-        OscBundle({}),               // a bundle without elements
-        std::string("/ab\0", 4),     // a message too short to decode
+        "xyz\xff\n/fake",         // neither / nor #
+        truncated,                // an element running past the end
+        std::string(2000, '/'),   // longer than the receiver takes
+        "",                       // empty
+        OscBundle({}),            // a bundle without elements
+        std::string("/ab\0", 4),  // a message too short to decode
     };
     for (const std::string& datagram : datagrams) ASSERT_TRUE(peer.Send(port, datagram));
     ASSERT_TRUE(peer.Send(port, OscMessage("/after", {7})));
     RunUntil(1);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "{\"cycle\":0," + From() + R"(,"address":"/after","types":",i","args":[7]})"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"{\"cycle\":0," + From() +
+                                               R"(,"address":"/after","types":",i","args":[7]})"}));
     const auto texts = log.Texts();
-    for (const char* line : {"message Sheafsifter: bundle start not understood",
-                             "message Wirecatch: recvfrom failed: -10040"})
+    for (const char* line :
+         {"message Sheafsifter: bundle start not understood", "message Wirecatch: recvfrom failed: -10040"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << line;
 }
 

@@ -27,8 +27,8 @@ TEST(LogFlood, OneDatagramOfUnknownTagsWritesEachLineOnceWithItsCount)
     // A port that no socket holds: the system's pick for a socket now closed.
     const int port = UdpPeer().Port();
     ASSERT_GT(port, 0);
-    ChildProcess child(VANTREL_PROGRAM,
-                       {"run", "--ip", "127.0.0.1", "--port", std::to_string(port), "--seconds", "30", "--quiet"});
+    ChildProcess child(VANTREL_PROGRAM, {"run", "--ip", "127.0.0.1", "--port", std::to_string(port),
+                                         "--seconds", "30", "--quiet"});
     ASSERT_TRUE(child.Started());
     std::vector<std::string> seen;
     ASSERT_TRUE(child.WaitForStderr(
@@ -38,8 +38,8 @@ TEST(LogFlood, OneDatagramOfUnknownTagsWritesEachLineOnceWithItsCount)
     ASSERT_TRUE(peer.Send(port, UnknownTags()));
     ASSERT_TRUE(child.StdoutLine(5s).has_value()) << "the message was not shown";
     std::vector<std::string> lines;
-    ASSERT_TRUE(child.WaitForStderr("message Tagsifter: OSC format not understood (125 more times in this cycle)",
-                                    5s, lines));
+    ASSERT_TRUE(child.WaitForStderr(
+        "message Tagsifter: OSC format not understood (125 more times in this cycle)", 5s, lines));
     child.Signal(SIGTERM);
     EXPECT_EQ(child.Wait(10s), 0);
     for (const std::string& line : child.RemainingStderr()) lines.push_back(line);

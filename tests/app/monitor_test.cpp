@@ -35,8 +35,9 @@ void Record(const MonitorReport& report, void* context)
     seen.arguments.clear();
     for (int i = 0; i < report.argumentCount; ++i) {
         const MonitorArgument& a = report.arguments[i];
-        seen.arguments.push_back(std::string(1, a.tag) + ":" +
-                                 (a.tag == 's' ? std::string(a.text) : std::to_string(static_cast<int>(a.value))));
+        seen.arguments.push_back(
+            std::string(1, a.tag) + ":" +
+            (a.tag == 's' ? std::string(a.text) : std::to_string(static_cast<int>(a.value))));
     }
     if (report.outputText) seen.outputText = report.outputText;
     seen.received = report.receivedAddress
@@ -65,7 +66,10 @@ protected:
         channel.SetText(text);
         return channel;
     }
-    void AddValue(int slot, float value) { static_cast<Quen_FloatChannel&>(Add("Value", slot)).SetFloat(value); }
+    void AddValue(int slot, float value)
+    {
+        static_cast<Quen_FloatChannel&>(Add("Value", slot)).SetFloat(value);
+    }
 
     ~Monitor() override { UnlinkAll(*monitor); }
 

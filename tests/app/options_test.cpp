@@ -36,8 +36,8 @@ TEST(Options, DefaultsAreTheDefaultTree)
 TEST(Options, EveryOptionIsRead)
 {
     RunOptions options;
-    ASSERT_EQ(Parse({"run", "--ip", "127.0.0.1", "--port", "65535", "--mode", "0", "--rate", "0",
-                     "--cycles", "10", "--seconds", "2.5", "--json", "--quiet", "--keep-going", "--plugins", "/p"},
+    ASSERT_EQ(Parse({"run", "--ip", "127.0.0.1", "--port", "65535", "--mode", "0", "--rate", "0", "--cycles",
+                     "10", "--seconds", "2.5", "--json", "--quiet", "--keep-going", "--plugins", "/p"},
                     options),
               -1);
     EXPECT_EQ(options.ip, "127.0.0.1");
@@ -146,8 +146,9 @@ TEST(WatchOptions, WebTakesAPortAndAnAddress)
         const char* address;
         int port;
     };
-    for (const Case& c : {Case{"8080", "127.0.0.1", 8080}, Case{"0", "127.0.0.1", 0},
-                          Case{"0.0.0.0:65535", "0.0.0.0", 65535}, Case{"192.168.1.20:80", "192.168.1.20", 80}}) {
+    for (const Case& c :
+         {Case{"8080", "127.0.0.1", 8080}, Case{"0", "127.0.0.1", 0}, Case{"0.0.0.0:65535", "0.0.0.0", 65535},
+          Case{"192.168.1.20:80", "192.168.1.20", 80}}) {
         RunOptions options;
         ASSERT_EQ(Parse({"run", "--web", c.given}, options), -1) << c.given;
         ASSERT_TRUE(options.web) << c.given;
@@ -160,10 +161,11 @@ TEST(WatchOptions, WebTakesAPortAndAnAddress)
 TEST(WatchOptions, BadOnesExitWithTwo)
 {
     std::vector<std::vector<std::string>> cases = {
-        {"run", "--filter", "/a/[b"}, {"run", "--filter", "a"}, {"run", "--filter"}, {"save", "f", "--time"},
+        {"run", "--filter", "/a/[b"}, {"run", "--filter", "a"}, {"run", "--filter"},
+        {"save", "f", "--time"},
 #ifdef VANTREL_WEB
-        {"run", "--web", "65536"}, {"run", "--web", "x:"}, {"run", "--web", ":80"}, {"run", "--web", "-1"},
-        {"run", "--web", "a:b"}, {"run", "--web", ""},
+        {"run", "--web", "65536"},    {"run", "--web", "x:"},   {"run", "--web", ":80"},
+        {"run", "--web", "-1"},       {"run", "--web", "a:b"},  {"run", "--web", ""},
 #endif
     };
     testing::internal::CaptureStderr();

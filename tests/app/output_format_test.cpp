@@ -55,6 +55,8 @@ TEST_P(MessageLines, PrintAsTextAndJson)
     EXPECT_TRUE(nlohmann::json::accept(line)) << line;
 }
 
+// Rows laid out as the bytes they stand for; kept as written.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Messages, MessageLines,
     testing::Values(
@@ -92,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "/a\n\"b", ",ix"}),
     [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
+// clang-format on
 struct ModeCase {
     int mode;
     const char* outputText;
@@ -125,6 +128,8 @@ TEST_P(ModeLines, PrintTheModesOutput)
     EXPECT_TRUE(nlohmann::json::accept(line)) << line;
 }
 
+// Rows laid out as the bytes they stand for; kept as written.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Modes, ModeLines,
     testing::Values(
@@ -147,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"cycle":12,"from":"10.0.0.2:9","mode":"hex","data":"aborted ..."})"}),
     [](const testing::TestParamInfo<ModeCase>& info) { return "Case" + std::to_string(info.index); });
 
+// clang-format on
 struct EscapeCase {
     const char* bytes;
     const char* escaped;  // what AppendEscaped writes
@@ -160,14 +166,27 @@ TEST(TextEscape, KeepsEveryByteAndGivesValidJson)
         {"plain", "plain", "plain"},
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5",
          "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5"},
-        {"\xff\xe9", "\xc3\xbf\xc3\xa9", "\xc3\xbf\xc3\xa9"},              // lone high bytes
-        {"\xc0\xaf", "\xc3\x80\xc2\xaf", "\xc3\x80\xc2\xaf"},              // overlong '/'
+        {"\xff\xe9", "\xc3\xbf\xc3\xa9", "\xc3\xbf\xc3\xa9"},                     // lone high bytes
+        {"\xc0\xaf", "\xc3\x80\xc2\xaf", "\xc3\x80\xc2\xaf"},                     // overlong '/'
         {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\\u0080", "\xc3\xad\xc2\xa0\xc2\x80"},  // a surrogate
-        {"\xf4\x90\x80\x80", "\xc3\xb4\\u0090\\u0080\\u0080", "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80"},  // past U+10FFFF
-        {"\xe2\x82", "\xc3\xa2\\u0082", "\xc3\xa2\xc2\x82"},               // cut-off sequence
-        {"a\x85" "b", "a\\u0085b", "a\xc2\x85" "b"},                         // NEL as a byte
-        {"a\xc2\x85" "b", "a\\u0085b", "a\xc2\x85" "b"},                     // NEL as UTF-8
-        {"a\xe2\x80\xa8" "b\xe2\x80\xa9", "a\\u2028b\\u2029", "a\xe2\x80\xa8" "b\xe2\x80\xa9"},
+        {"\xf4\x90\x80\x80", "\xc3\xb4\\u0090\\u0080\\u0080",
+         "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80"},                 // past U+10FFFF
+        {"\xe2\x82", "\xc3\xa2\\u0082", "\xc3\xa2\xc2\x82"},  // cut-off sequence
+        {"a\x85"
+         "b",
+         "a\\u0085b",
+         "a\xc2\x85"
+         "b"},  // NEL as a byte
+        {"a\xc2\x85"
+         "b",
+         "a\\u0085b",
+         "a\xc2\x85"
+         "b"},  // NEL as UTF-8
+        {"a\xe2\x80\xa8"
+         "b\xe2\x80\xa9",
+         "a\\u2028b\\u2029",
+         "a\xe2\x80\xa8"
+         "b\xe2\x80\xa9"},
         {"\x1b[2J\x7f", "\\u001b[2J\\u007f", "\x1b[2J\x7f"},
         {"\b\f\n\r\t\"\\/", "\\b\\f\\n\\r\\t\\\"\\\\/", "\b\f\n\r\t\"\\/"},
     };

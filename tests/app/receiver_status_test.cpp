@@ -63,29 +63,43 @@ TEST_P(StatusLines, SayWhereOrWhyNotAndWhatToChange)
 INSTANTIATE_TEST_SUITE_P(
     Cases, StatusLines,
     testing::Values(
-        LineCase{"Osc", {"rx", true, "0.0.0.0", 5000, 4, true, 0}, "receiving OSC on 0.0.0.0:5000 (UDP); Ctrl-C stops"},
-        LineCase{"Hex", {"rx", true, "0.0.0.0", 5000, 5, true, 0}, "receiving hex on 0.0.0.0:5000 (UDP); Ctrl-C stops"},
-        LineCase{"UnknownMode", {"rx", true, "0.0.0.0", 5000, 9, true, 0},
+        LineCase{"Osc",
+                 {"rx", true, "0.0.0.0", 5000, 4, true, 0},
+                 "receiving OSC on 0.0.0.0:5000 (UDP); Ctrl-C stops"},
+        LineCase{"Hex",
+                 {"rx", true, "0.0.0.0", 5000, 5, true, 0},
+                 "receiving hex on 0.0.0.0:5000 (UDP); Ctrl-C stops"},
+        LineCase{"UnknownMode",
+                 {"rx", true, "0.0.0.0", 5000, 9, true, 0},
                  "receiving mode 9 on 0.0.0.0:5000 (UDP); Ctrl-C stops"},
-        LineCase{"NotEvaluated", {"rx", true, "0.0.0.0", 5000, 4, false, 0},
+        LineCase{"NotEvaluated",
+                 {"rx", true, "0.0.0.0", 5000, 4, false, 0},
                  "\"rx\" is not evaluated by the cycle: it opens no socket yet"},
-        LineCase{"PortInUse", {"rx", true, "0.0.0.0", 5000, 4, true, 10048},
+        LineCase{"PortInUse",
+                 {"rx", true, "0.0.0.0", 5000, 4, true, 10048},
                  "cannot receive on 0.0.0.0:5000: the port is in use by another program (Winsock 10048); "
                  "choose another with --port"},
         // --port sets only the first receiver: the others are changed in the file.
-        LineCase{"SecondPortInUse", {"rx2", false, "0.0.0.0", 6000, 4, true, 10048},
+        LineCase{"SecondPortInUse",
+                 {"rx2", false, "0.0.0.0", 6000, 4, true, 10048},
                  "cannot receive on 0.0.0.0:6000: the port is in use by another program (Winsock 10048); "
                  "choose another port for \"rx2\" in the project file"},
-        LineCase{"NoSuchAddress", {"rx", true, "10.9.9.9", 5000, 4, true, 10049},
-                 "cannot receive on 10.9.9.9:5000: no interface of this machine has this address (Winsock 10049); "
-                 "use 0.0.0.0 for every interface or one of: 127.0.0.1 192.0.2.7"},
-        LineCase{"Denied", {"rx", true, "0.0.0.0", 80, 4, true, 10013},
-                 "cannot receive on 0.0.0.0:80: the system does not let this program use the port (Winsock 10013); "
+        LineCase{
+            "NoSuchAddress",
+            {"rx", true, "10.9.9.9", 5000, 4, true, 10049},
+            "cannot receive on 10.9.9.9:5000: no interface of this machine has this address (Winsock 10049); "
+            "use 0.0.0.0 for every interface or one of: 127.0.0.1 192.0.2.7"},
+        LineCase{"Denied",
+                 {"rx", true, "0.0.0.0", 80, 4, true, 10013},
+                 "cannot receive on 0.0.0.0:80: the system does not let this program use the port (Winsock "
+                 "10013); "
                  "ports below 1024 need administrator rights; choose another with --port"},
-        LineCase{"Other", {"rx", true, "0.0.0.0", 5000, 4, true, 10055},
+        LineCase{"Other",
+                 {"rx", true, "0.0.0.0", 5000, 4, true, 10055},
                  "cannot receive on 0.0.0.0:5000: the socket could not be set up (Winsock 10055); "
                  "check the address and the port with --ip and --port"},
-        LineCase{"SecondOther", {"rx2", false, "0.0.0.0", 6000, 4, true, 10055},
+        LineCase{"SecondOther",
+                 {"rx2", false, "0.0.0.0", 6000, 4, true, 10055},
                  "cannot receive on 0.0.0.0:6000: the socket could not be set up (Winsock 10055); "
                  "check the address and the port for \"rx2\" in the project file"}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });

@@ -63,8 +63,8 @@ protected:
     // `vantrel run --json` on `port`, bounded, once its receiver is bound.
     std::unique_ptr<ChildProcess> StartRun(int port, std::vector<std::string> more = {})
     {
-        std::vector<std::string> arguments = {"run", "--port", std::to_string(port), "--json",
-                                              "--seconds", "30"};
+        std::vector<std::string> arguments = {"run",    "--port",    std::to_string(port),
+                                              "--json", "--seconds", "30"};
         arguments.insert(arguments.end(), more.begin(), more.end());
         auto child = std::make_unique<ChildProcess>(VANTREL_PROGRAM, arguments);
         std::vector<std::string> seen;
@@ -166,7 +166,8 @@ TEST_F(RecordReplay, ARecordedRunReadsInTsharkAndReplaysIntoTheSameLines)
     std::vector<std::string> seen;
     EXPECT_TRUE(run->WaitForStderr("message Wirecatch: recvfrom failed: -10040", 5s, seen));
     std::vector<std::string> errors = Stop(*run);
-    EXPECT_TRUE(Has(errors, "vantrel: recorded 4 datagrams in " + capture.path)) << testing::PrintToString(errors);
+    EXPECT_TRUE(Has(errors, "vantrel: recorded 4 datagrams in " + capture.path))
+        << testing::PrintToString(errors);
 
     ChildProcess tshark("/usr/bin/tshark", {"-r", capture.path, "--enable-heuristic", "osc_udp", "-T",
                                             "fields", "-e", "osc.message.header.path"});
@@ -199,8 +200,8 @@ TEST_F(RecordReplay, AFilterSelectsAndLoopsRepeatAsFastAsPossible)
 
     std::string account;
     // The payload's first two bytes are "/a" (0x2f61).
-    const std::vector<json> replayed =
-        ReplayedLines(capture.path, 4, {"--filter", "udp[8:2] = 0x2f61", "--loop", "2", "--speed", "0"}, account);
+    const std::vector<json> replayed = ReplayedLines(
+        capture.path, 4, {"--filter", "udp[8:2] = 0x2f61", "--loop", "2", "--speed", "0"}, account);
     EXPECT_EQ(replayed, (std::vector<json>{shown[0], shown[2], shown[0], shown[2]}));
     EXPECT_EQ(account.rfind("replay: sent 4 datagrams", 0), 0u) << account;
     EXPECT_NE(account.find("filtered 2"), std::string::npos) << account;
@@ -218,8 +219,9 @@ TEST_F(RecordReplay, ADatagramInFragmentsIsSentWholeAndALonePieceIsCounted)
     const std::string alone = Fragments(Ipv4Udp(message), 600, 10)[0];
     const std::string head = LinkHeader(DLT_EN10MB);
     TempFile capture(".pcap");
-    ASSERT_TRUE(WriteCapture(capture.path, DLT_EN10MB,
-                             {{head + pieces[2], 0}, {head + pieces[1], 10}, {head + pieces[0], 20}, {head + alone, 30}}));
+    ASSERT_TRUE(WriteCapture(
+        capture.path, DLT_EN10MB,
+        {{head + pieces[2], 0}, {head + pieces[1], 10}, {head + pieces[0], 20}, {head + alone, 30}}));
 
     std::string account;
     const std::vector<json> lines = ReplayedLines(capture.path, 1, {}, account);
@@ -257,8 +259,8 @@ TEST_P(TcpdumpCapture, ReplaysIntoTheLinesTheCapturedRunShowed)
     const int port = FreeUdpPort();
     auto run = StartRun(port);
     std::vector<std::string> arguments = GetParam();
-    const std::vector<std::string> rest = {"-w", capture.path, "-U", "--immediate-mode", "-n", "udp", "dst", "port",
-                                           std::to_string(port)};
+    const std::vector<std::string> rest = {"-w",  capture.path, "-U",   "--immediate-mode",  "-n",
+                                           "udp", "dst",        "port", std::to_string(port)};
     arguments.insert(arguments.end(), rest.begin(), rest.end());
     ChildProcess tcpdump("/usr/bin/tcpdump", arguments);
     ASSERT_TRUE(tcpdump.Started());
@@ -269,9 +271,11 @@ TEST_P(TcpdumpCapture, ReplaysIntoTheLinesTheCapturedRunShowed)
     }
     if (said.empty() || said.back().find("listening on") == std::string::npos) {
         const std::string why = testing::PrintToString(said);
-        if (geteuid() != 0 && (why.find("ermission") != std::string::npos || why.find("not permitted") != std::string::npos))
+        if (geteuid() != 0 &&
+            (why.find("ermission") != std::string::npos || why.find("not permitted") != std::string::npos))
             GTEST_SKIP() << "tcpdump cannot capture as this user (run as root or give tcpdump "
-                            "cap_net_raw): " << why;
+                            "cap_net_raw): "
+                         << why;
         FAIL() << "tcpdump did not start capturing: " << why;
     }
     OscPeer peer(port);
@@ -294,7 +298,9 @@ INSTANTIATE_TEST_SUITE_P(LinkTypes, TcpdumpCapture,
                                          std::vector<std::string>{"-i", "any"},
                                          std::vector<std::string>{"-i", "any", "-y", "LINUX_SLL"}),
                          [](const auto& info) {
-                             return info.param.size() > 2 ? "AnyCookedV1" : info.param[1] == "lo" ? "Loopback" : "Any";
+                             return info.param.size() > 2   ? "AnyCookedV1"
+                                    : info.param[1] == "lo" ? "Loopback"
+                                                            : "Any";
                          });
 
 struct BadCapture {
@@ -354,12 +360,16 @@ TEST_F(RecordReplay, ARecordingThatCannotStartIsOneLineAndTheRunDoesNotStart)
     };
     const std::vector<Case> cases = {
         {"NoFolder", {"--record", "/nonexistent-vantrel-folder/show.pcap"}, 1, "No such file or directory"},
-        {"FullDisk", {"--record", "/dev/full"}, 1, "cannot write the recording /dev/full: No space left on device"},
+        {"FullDisk",
+         {"--record", "/dev/full"},
+         1,
+         "cannot write the recording /dev/full: No space left on device"},
         {"NotOscMode", {"--mode", "0", "--record", capture.path}, 2, "mode 4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> arguments = {"run", "--port", std::to_string(FreeUdpPort()), "--seconds", "10"};
+        std::vector<std::string> arguments = {"run", "--port", std::to_string(FreeUdpPort()), "--seconds",
+                                              "10"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         ChildProcess child(VANTREL_PROGRAM, arguments);
         ASSERT_TRUE(child.Started());
@@ -396,7 +406,8 @@ TEST_F(RecordReplay, ADiskThatFillsLaterStopsTheRecordingAndTheRunGoesOn)
         }
     ASSERT_TRUE(stopped) << "no line for the failed recording";
     EXPECT_NE(stopped->find("cannot write " + capture.path + ": File too large (the run goes on)"),
-              std::string::npos) << *stopped;
+              std::string::npos)
+        << *stopped;
 
     ASSERT_TRUE(peer.Send("/after", Message("i", 1)));
     const std::vector<json> after = Lines(run, 1);

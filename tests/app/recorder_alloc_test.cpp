@@ -17,7 +17,8 @@ namespace {
 TEST(RecorderCycle, QueuesEveryDatagramWithoutAllocating)
 {
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("vantrel-alloc-" + std::to_string(getpid()) + ".pcap")).string();
+        (std::filesystem::temp_directory_path() / ("vantrel-alloc-" + std::to_string(getpid()) + ".pcap"))
+            .string();
     UdpPeer sender;
     int port = 0;
     {

@@ -32,7 +32,8 @@ std::string LocalAddresses()
     for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
         if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
         char text[INET_ADDRSTRLEN];
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, text,
+                  sizeof text);
         addresses.push_back(text);
     }
     freeifaddrs(list);
@@ -43,7 +44,10 @@ std::string LocalAddresses()
     return joined;
 }
 
-std::string Receiving(const std::string& where) { return "vantrel: receiving OSC on " + where + " (UDP); Ctrl-C stops"; }
+std::string Receiving(const std::string& where)
+{
+    return "vantrel: receiving OSC on " + where + " (UDP); Ctrl-C stops";
+}
 
 struct SetUpCase {
     const char* name;
@@ -70,12 +74,14 @@ TEST_P(SetUp, OneLineNamesWhereOrWhyNotAndTheExitCodeFollows)
     EXPECT_EQ(child.Wait(20s), c.exitCode);
     EXPECT_EQ(child.RemainingStdout(), std::vector<std::string>{});
     const std::string where = c.ip + ":" + std::to_string(port);
-    const std::string line = c.cause.empty() ? Receiving(where) : "vantrel: cannot receive on " + where + ": " + c.cause;
+    const std::string line =
+        c.cause.empty() ? Receiving(where) : "vantrel: cannot receive on " + where + ": " + c.cause;
     EXPECT_EQ(child.RemainingStderr(), std::vector<std::string>{line});
 }
 
 const std::string kNoSuchAddress =
-    "no interface of this machine has this address (Winsock 10049); use 0.0.0.0 for every interface or one of:";
+    "no interface of this machine has this address (Winsock 10049); use 0.0.0.0 for every interface or one "
+    "of:";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetUp,
@@ -98,10 +104,13 @@ TEST(SetUpLines, WithoutQuietThePlugInsLinesComeFirstThenTheProgramsThenTheShutD
     ASSERT_TRUE(child.Started());
     EXPECT_EQ(child.Wait(20s), 1);
     const std::vector<std::string> errors = child.RemainingStderr();
-    auto at = [&](const std::string& line) { return std::find(errors.begin(), errors.end(), line) - errors.begin(); };
+    auto at = [&](const std::string& line) {
+        return std::find(errors.begin(), errors.end(), line) - errors.begin();
+    };
     const auto failed = at("message Wirecatch: bind failed: -10048");
-    const auto said = at("vantrel: cannot receive on 0.0.0.0:" + std::to_string(port) +
-                         ": the port is in use by another program (Winsock 10048); choose another with --port");
+    const auto said =
+        at("vantrel: cannot receive on 0.0.0.0:" + std::to_string(port) +
+           ": the port is in use by another program (Winsock 10048); choose another with --port");
     const auto destroyed = at("message Wirecatch: destructor call ...");
     EXPECT_LT(at("banner Plug-in Wirecatch"), failed);
     EXPECT_LT(failed, said);
@@ -112,7 +121,8 @@ TEST(SetUpLines, WithoutQuietThePlugInsLinesComeFirstThenTheProgramsThenTheShutD
 // The `stats` line's `dropped` count.
 std::optional<unsigned long> StatsDropped(const std::vector<std::string>& errors)
 {
-    static const std::regex stats("stats cycles=\\d+ datagrams=\\d+ messages=\\d+ refusals=\\d+ dropped=(\\d+)");
+    static const std::regex stats(
+        "stats cycles=\\d+ datagrams=\\d+ messages=\\d+ refusals=\\d+ dropped=(\\d+)");
     for (const std::string& line : errors) {
         std::smatch field;
         if (std::regex_match(line, field, stats)) return std::stoul(field[1]);
@@ -126,8 +136,9 @@ protected:
     void Start(std::vector<std::string> more = {})
     {
         port = FreeUdpPort();
-        std::vector<std::string> arguments = {"run", "--ip", "127.0.0.1", "--port", std::to_string(port),
-                                              "--seconds", "30", "--quiet", "--stats"};
+        std::vector<std::string> arguments = {
+            "run",       "--ip", "127.0.0.1", "--port", std::to_string(port),
+            "--seconds", "30",   "--quiet",   "--stats"};
         arguments.insert(arguments.end(), more.begin(), more.end());
         child = std::make_unique<ChildProcess>(VANTREL_PROGRAM, arguments);
         ASSERT_TRUE(child->Started());
@@ -147,8 +158,9 @@ TEST_F(Running, AnOverfilledQueueIsToldWhileRunningAndAddsUpWithStats)
     Start({"--rate", "20", "--json"});
     for (int i = 0; i < 1500; ++i) ASSERT_TRUE(peer.Send(port, OscMessage("/n", {i})));
 
-    static const std::regex drop("vantrel: (\\d+) datagrams dropped in the last second: the queue was full "
-                                 "\\(one datagram per cycle at --rate 20\\); raise --rate or send bundles");
+    static const std::regex drop(
+        "vantrel: (\\d+) datagrams dropped in the last second: the queue was full "
+        "\\(one datagram per cycle at --rate 20\\); raise --rate or send bundles");
     unsigned long told = 0;
     std::smatch field;
     auto line = child->StderrLine(5s);

@@ -19,9 +19,9 @@
 namespace vantrel::app {
 namespace {
 
+using test::FreeUdpPort;
 using test::OscBundle;
 using test::OscMessage;
-using test::FreeUdpPort;
 
 TEST(RunStats, CountsDatagramsMessagesAndRefusals)
 {
@@ -44,12 +44,12 @@ TEST(RunStats, CountsDatagramsMessagesAndRefusals)
     test::UdpPeer peer;
     ASSERT_TRUE(peer.Bound());
     const std::string datagrams[] = {
-        OscMessage("/one", {1}),                                        // datagram, 1 line
-        OscBundle({OscMessage("/a", {}), OscMessage("/b", {2.0f})}),    // datagram, 2 lines
-        "no osc",                                                       // datagram, refused
-        OscBundle({OscMessage("/c", {}), OscBundle({})}),               // datagram, 1 line, refused (nested)
-        std::string(1600, '/'),                                         // refused by the receiver
-        "",                                                             // nothing: result 0
+        OscMessage("/one", {1}),                                      // datagram, 1 line
+        OscBundle({OscMessage("/a", {}), OscMessage("/b", {2.0f})}),  // datagram, 2 lines
+        "no osc",                                                     // datagram, refused
+        OscBundle({OscMessage("/c", {}), OscBundle({})}),             // datagram, 1 line, refused (nested)
+        std::string(1600, '/'),                                       // refused by the receiver
+        "",                                                           // nothing: result 0
     };
     for (const std::string& datagram : datagrams) ASSERT_TRUE(peer.Send(port, datagram));
     for (int i = 0; i < 3000 && stats.Datagrams() + stats.Refusals() < 6; ++i) {
@@ -60,9 +60,8 @@ TEST(RunStats, CountsDatagramsMessagesAndRefusals)
     EXPECT_EQ(stats.Datagrams(), 4u);
     EXPECT_EQ(stats.Refusals(), 3u);
     EXPECT_EQ(printer.LinesWritten(), 4u);
-    EXPECT_EQ(stats.Line(printer.LinesWritten(), 12),
-              "stats cycles=" + std::to_string(stats.Cycles()) +
-                  " datagrams=4 messages=4 refusals=3 dropped=12");
+    EXPECT_EQ(stats.Line(printer.LinesWritten(), 12), "stats cycles=" + std::to_string(stats.Cycles()) +
+                                                          " datagrams=4 messages=4 refusals=3 dropped=12");
     EXPECT_EQ(stats.Line(0, std::nullopt).substr(stats.Line(0, std::nullopt).rfind(' ')), " dropped=n/a");
     std::fclose(sink);
 }

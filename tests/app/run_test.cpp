@@ -45,8 +45,8 @@ protected:
 
     void StartJson(int port, std::vector<std::string> more = {}, const std::string& what = "OSC")
     {
-        std::vector<std::string> arguments = {"--port", std::to_string(port), "--json",
-                                              "--seconds", "30", "--quiet"};
+        std::vector<std::string> arguments = {"--port", std::to_string(port), "--json", "--seconds", "30",
+                                              "--quiet"};
         arguments.insert(arguments.end(), more.begin(), more.end());
         Start(arguments, port, what);
     }
@@ -136,7 +136,8 @@ TEST_F(RunProgram, NotUnderstoodMessagesShowTheirOwnAddressAndTypeTags)
              lo_blob_free(b);
          },
          "send the blob's content as a string or as numbers"},
-        {"/double", ",d", [](lo_message m) { lo_message_add_double(m, 0.125); }, "send the double as a float"},
+        {"/double", ",d", [](lo_message m) { lo_message_add_double(m, 0.125); },
+         "send the double as a float"},
         {"/big/count", ",hi",
          [](lo_message m) {
              lo_message_add_int64(m, 1LL << 40);
@@ -159,7 +160,8 @@ TEST_F(RunProgram, NotUnderstoodMessagesShowTheirOwnAddressAndTypeTags)
         EXPECT_EQ(line["address"], "NOT UNDERSTOOD");
         EXPECT_EQ(line["types"], c.types);
         EXPECT_EQ(line["received"],
-                  json({{"address", c.address}, {"types", c.types},
+                  json({{"address", c.address},
+                        {"types", c.types},
                         {"hint", std::string("the decoder reads i, f and s only; ") + c.hint}}));
     }
     Stop(SIGTERM);
@@ -193,15 +195,18 @@ TEST(RunOptions, EachMistakeIsNamedInOneLineWithExitCodeTwo)
         {{"run", "--bogus", "1"}, "vantrel: unknown option --bogus (see vantrel help run)"},
         {{"run", "--bogus=1"}, "vantrel: unknown option --bogus (see vantrel help run)"},
         {{"run", "-p", "9000"}, "vantrel: unknown option -p (see vantrel help run)"},
-        {{"run", "9000"}, "vantrel: the project file 9000 does not exist (to receive on port 9000, use --port 9000)"},
+        {{"run", "9000"},
+         "vantrel: the project file 9000 does not exist (to receive on port 9000, use --port 9000)"},
         {{"run", "no-such.json"}, "vantrel: the project file no-such.json does not exist"},
         {{"run", "a.json", "b.json"}, "vantrel: unexpected argument b.json (see vantrel help run)"},
         {{"save", "a.json", "--stats"}, "vantrel: unknown option --stats (see vantrel help save)"},
         {{"run", "--port"}, "vantrel: --port needs a value (see --help)"},
         {{"run", "--port", "70000"}, "vantrel: --port: Value 70000 not in range 1 to 65535 (see --help)"},
         {{"run", "--rate", "nan"}, "vantrel: --rate: Value nan not a number from 0 to 1000000 (see --help)"},
-        {{"fly"}, "vantrel: unknown command fly (the commands are run, replay, save and modules; see vantrel --help)"},
-        {{"help", "fly"}, "vantrel: unknown command fly (the commands are run, replay, save and modules; see vantrel --help)"},
+        {{"fly"},
+         "vantrel: unknown command fly (the commands are run, replay, save and modules; see vantrel --help)"},
+        {{"help", "fly"},
+         "vantrel: unknown command fly (the commands are run, replay, save and modules; see vantrel --help)"},
         {{}, "vantrel: a command is needed: run, replay, save or modules (see vantrel --help)"},
     };
     for (const OptionCase& c : cases) {
@@ -234,13 +239,17 @@ TEST(RunOptions, HelpCommandAndVersion)
     EXPECT_EQ(Output({"help"}), Output({"--help"}));
     const std::vector<std::string> run = Output({"help", "run"});
     EXPECT_EQ(run, Output({"run", "--help"}));
-    EXPECT_TRUE(Contains(run, "Ctrl-C (or SIGTERM, SIGHUP) stops the run; so does closing what reads its output."));
+    EXPECT_TRUE(
+        Contains(run, "Ctrl-C (or SIGTERM, SIGHUP) stops the run; so does closing what reads its output."));
     EXPECT_TRUE(Contains(run, "  127.0.0.1:50123 /mixer/fader ,ifs 3 0.75 \"strings\""));
-    EXPECT_TRUE(Contains(run, "  --rate HZ                   Cycles per second, 0 back to back (default 1000)"));
-    EXPECT_TRUE(std::any_of(run.begin(), run.end(), [](const std::string& l) { return l.rfind("Exit codes: 0", 0) == 0; }));
+    EXPECT_TRUE(
+        Contains(run, "  --rate HZ                   Cycles per second, 0 back to back (default 1000)"));
+    EXPECT_TRUE(std::any_of(run.begin(), run.end(),
+                            [](const std::string& l) { return l.rfind("Exit codes: 0", 0) == 0; }));
     const std::vector<std::string> version = Output({"--version"});
     ASSERT_EQ(version.size(), 1u);
-    EXPECT_TRUE(std::regex_match(version[0], std::regex("vantrel \\d+\\.\\d+\\.\\d+, built [A-Z][a-z]{2} \\d{1,2} \\d{4}")))
+    EXPECT_TRUE(std::regex_match(
+        version[0], std::regex("vantrel \\d+\\.\\d+\\.\\d+, built [A-Z][a-z]{2} \\d{1,2} \\d{4}")))
         << version[0];
 }
 

@@ -27,9 +27,9 @@ namespace vantrel::app {
 namespace {
 
 using nlohmann::json;
+using test::FreeUdpPort;
 using test::OscBundle;
 using test::OscMessage;
-using test::FreeUdpPort;
 
 json Saved(const Tree& tree)
 {
@@ -53,7 +53,8 @@ std::vector<std::string> Shown(Tree& tree, test::UdpPeer& peer, int port,
 {
     std::vector<std::string> lines;
     for (const Tree::Node& node : tree.Nodes())
-        if (node.kind == "Monitor") static_cast<MonitorChannel*>(node.channel.get())->SetSink(CollectLine, &lines);
+        if (node.kind == "Monitor")
+            static_cast<MonitorChannel*>(node.channel.get())->SetSink(CollectLine, &lines);
     tree.TheCycle().Run();
     for (const std::string& datagram : datagrams) EXPECT_TRUE(peer.Send(port, datagram));
     for (int i = 0; i < 3000 && lines.size() < expected; ++i) {
@@ -69,8 +70,8 @@ protected:
     void TearDown() override { std::filesystem::remove(path); }
 
     test::LogCapture log;
-    std::string path = test::TempPath(testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                      std::string(".json"));
+    std::string path =
+        test::TempPath(testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".json"));
 };
 
 TEST_F(SavedTree, LoadsBackAsTheSameTreeAndShowsTheSameLines)
@@ -101,8 +102,9 @@ TEST_F(SavedTree, LoadsBackAsTheSameTreeAndShowsTheSameLines)
     ASSERT_EQ(original["channels"].size(), 14u + 2 * kArgumentChannels);
 
     const std::string from = "127.0.0.1:" + std::to_string(peer.Port());
-    EXPECT_EQ(fromDefault, (std::vector<std::string>{from + " /one ,ifs 1 2.5 \"x\"", from + " /two ,",
-                                                      from + " /three ,i 3", from + " /four ,ss \"a\" \"b\""}));
+    EXPECT_EQ(fromDefault,
+              (std::vector<std::string>{from + " /one ,ifs 1 2.5 \"x\"", from + " /two ,",
+                                        from + " /three ,i 3", from + " /four ,ss \"a\" \"b\""}));
     EXPECT_EQ(Shown(loaded, peer, port, datagrams, 4), fromDefault);
 }
 
@@ -141,7 +143,8 @@ TEST(ReceiverOverrides, MakeTheMissingChannelsAndSetOnlyWhatIsGiven)
 {
     test::LogCapture log;
     const json linked = ReceiverProject(
-        json::array({{{"slot", 0}, {"to", "ip"}}, {{"slot", 1}, {"to", "port"}}, {{"slot", 2}, {"to", "mode"}}}),
+        json::array(
+            {{{"slot", 0}, {"to", "ip"}}, {{"slot", 1}, {"to", "port"}}, {{"slot", 2}, {"to", "mode"}}}),
         json::array({{{"id", "ip"}, {"type", "Text"}, {"text", "10.0.0.1"}},
                      {{"id", "port"}, {"type", "Value"}, {"value", 6000}},
                      {{"id", "mode"}, {"type", "Value"}, {"value", 0}}}));
@@ -192,14 +195,17 @@ TEST(ReceiverOverrides, AreRefusedWithoutAReceiverOrOnAChannelTheyCannotSet)
     ReceiverOverrides ip;
     ip.ip = "127.0.0.1";
     const Case cases[] = {
-        {"no receiver", {{"version", 1}, {"channels", json::array({{{"id", "t"}, {"type", "Text"}}})}}, port,
+        {"no receiver",
+         {{"version", 1}, {"channels", json::array({{{"id", "t"}, {"type", "Text"}}})}},
+         port,
          "--ip, --port and --mode set a Wirecatch, and the project has none"},
         {"a Tagsifter at the port",
          ReceiverProject(json::array({{{"slot", 1}, {"to", "decoder"}}}),
                          json::array({{{"id", "decoder"}, {"module", "Tagsifter"}}})),
          port, "--port: slot 1 of \"rx\" holds \"decoder\", a Tagsifter, not a Value channel to set"},
-        {"an id taken", ReceiverProject(json::array(), json::array({{{"id", "rx.localIp"}, {"type", "Value"}}})),
-         ip, "channel id \"rx.localIp\" is used twice"},
+        {"an id taken",
+         ReceiverProject(json::array(), json::array({{{"id", "rx.localIp"}, {"type", "Value"}}})), ip,
+         "channel id \"rx.localIp\" is used twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

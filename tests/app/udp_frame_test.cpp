@@ -96,8 +96,9 @@ std::vector<app::Ipv4Fragment> Pieces(const std::vector<std::string>& frames)
 {
     std::vector<app::Ipv4Fragment> pieces;
     for (const std::string& frame : frames) {
-        const app::UdpFrame read = app::ReadUdpFrame(
-            DLT_RAW, reinterpret_cast<const unsigned char*>(frame.data()), static_cast<std::uint32_t>(frame.size()));
+        const app::UdpFrame read =
+            app::ReadUdpFrame(DLT_RAW, reinterpret_cast<const unsigned char*>(frame.data()),
+                              static_cast<std::uint32_t>(frame.size()));
         EXPECT_EQ(read.skip, FrameSkip::Fragment);
         pieces.push_back(read.fragment);
     }
@@ -114,10 +115,7 @@ protected:
         frames = Fragments(packet, 400, 77);
     }
 
-    std::string Whole() const
-    {
-        return std::string(reassembly.Whole().begin(), reassembly.Whole().end());
-    }
+    std::string Whole() const { return std::string(reassembly.Whole().begin(), reassembly.Whole().end()); }
 
     std::string payload;
     std::string packet;

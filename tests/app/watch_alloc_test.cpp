@@ -29,7 +29,8 @@ TEST(WatchAllocations, NonePerMessageOnceWarm)
     report.typeTags = ",fsi";
     report.arguments = arguments;
     report.argumentCount = 3;
-    const char* const addresses[] = {"/mixer/fader_with_a_name_past_the_short_string_storage", "/mixer/pan", "/cue/3/go", "/cue/3/stop"};
+    const char* const addresses[] = {"/mixer/fader_with_a_name_past_the_short_string_storage", "/mixer/pan",
+                                     "/cue/3/go", "/cue/3/stop"};
     std::string line;
     line.reserve(256);
     std::uint64_t cycle = 0;

@@ -22,27 +22,31 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 // The program's line once its receiver is bound.
-std::string Ready(int port) { return "vantrel: receiving OSC on 0.0.0.0:" + std::to_string(port) + " (UDP); Ctrl-C stops"; }
-
+std::string Ready(int port)
+{
+    return "vantrel: receiving OSC on 0.0.0.0:" + std::to_string(port) + " (UDP); Ctrl-C stops";
+}
 
 class WatchRun : public testing::Test {
 protected:
-    void SetUp() override { port = FreeUdpPort(); ASSERT_NE(port, 0); }
+    void SetUp() override
+    {
+        port = FreeUdpPort();
+        ASSERT_NE(port, 0);
+    }
     void TearDown() override { lo_address_free(target); }
 
     void Start(std::vector<std::string> more)
     {
-        std::vector<std::string> arguments = {"run", "--port", std::to_string(port), "--seconds", "30", "--quiet"};
+        std::vector<std::string> arguments = {"run",       "--port", std::to_string(port),
+                                              "--seconds", "30",     "--quiet"};
         arguments.insert(arguments.end(), more.begin(), more.end());
         child = std::make_unique<ChildProcess>(VANTREL_PROGRAM, arguments);
         ASSERT_TRUE(child->Started());
         ASSERT_TRUE(child->WaitForStderr(Ready(port), 10s, stderrLines)) << "receiver not ready";
     }
 
-    void Send(const char* path, int value)
-    {
-        ASSERT_GT(lo_send(target, path, "i", value), 0);
-    }
+    void Send(const char* path, int value) { ASSERT_GT(lo_send(target, path, "i", value), 0); }
 
     // A bundle of one message, due `delay` seconds from now (none: immediately).
     void SendBundle(const char* path, std::optional<double> delay)
@@ -93,19 +97,22 @@ TEST_F(WatchRun, FilterShowsWhatAnyPatternMatchesAndCountsTheRest)
     EXPECT_EQ(shown, (std::vector<std::string>{"/mixer/fader ,i 1", "/cue/3/go ,i 1", "/mixer/mute ,i 1"}));
     std::vector<std::string> rest = Stop();
     ASSERT_FALSE(rest.empty());
-    EXPECT_TRUE(std::regex_match(rest.back(), std::regex(R"(stats cycles=\d+ datagrams=5 messages=3 refusals=0 dropped=0 filtered=2)")))
+    EXPECT_TRUE(std::regex_match(
+        rest.back(),
+        std::regex(R"(stats cycles=\d+ datagrams=5 messages=3 refusals=0 dropped=0 filtered=2)")))
         << rest.back();
 }
 
 TEST_F(WatchRun, AnUnbalancedPatternIsRefusedAtStartUp)
 {
-    ChildProcess refused(VANTREL_PROGRAM, {"run", "--port", std::to_string(port), "--seconds", "5",
-                                           "--filter", "/mixer/[12"});
+    ChildProcess refused(VANTREL_PROGRAM,
+                         {"run", "--port", std::to_string(port), "--seconds", "5", "--filter", "/mixer/[12"});
     ASSERT_TRUE(refused.Started());
     EXPECT_EQ(refused.Wait(10s), 2);
     std::vector<std::string> lines = refused.RemainingStderr();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("/mixer/[12: unbalanced [: no ] in the same part"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("/mixer/[12: unbalanced [: no ] in the same part"), std::string::npos)
+        << lines[0];
     EXPECT_EQ(refused.RemainingStdout(), std::vector<std::string>{});
 }
 
@@ -123,7 +130,8 @@ TEST_F(WatchRun, TimeGivesTheArrivalAndABundlesDueTime)
         lines.push_back(json::parse(*line));
     }
     const std::regex iso(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
-    for (const json& line : lines) EXPECT_TRUE(std::regex_match(line["time"].get<std::string>(), iso)) << line;
+    for (const json& line : lines)
+        EXPECT_TRUE(std::regex_match(line["time"].get<std::string>(), iso)) << line;
     EXPECT_FALSE(lines[0].contains("due")) << lines[0];
     EXPECT_EQ(lines[1]["address"], "/later");
     // What the decoder reports: the time left when it walked the bundle, a little under 0.25 s.
@@ -143,8 +151,11 @@ TEST_F(WatchRun, TimeInTextIsLocalTimeAndDueInSeconds)
     auto now = child->StdoutLine(5s);
     auto past = child->StdoutLine(5s);
     ASSERT_TRUE(now && past);
-    EXPECT_TRUE(std::regex_match(*now, std::regex(R"(\d\d:\d\d:\d\d\.\d{3} 127\.0\.0\.1:\d+ /now ,i 1 due now)"))) << *now;
-    EXPECT_TRUE(std::regex_match(*past, std::regex(R"(\d\d:\d\d:\d\d\.\d{3} 127\.0\.0\.1:\d+ /past ,i 1 due -2\.\d{3}s)")))
+    EXPECT_TRUE(
+        std::regex_match(*now, std::regex(R"(\d\d:\d\d:\d\d\.\d{3} 127\.0\.0\.1:\d+ /now ,i 1 due now)")))
+        << *now;
+    EXPECT_TRUE(std::regex_match(
+        *past, std::regex(R"(\d\d:\d\d:\d\d\.\d{3} 127\.0\.0\.1:\d+ /past ,i 1 due -2\.\d{3}s)")))
         << *past;
     Stop();
 }

@@ -38,7 +38,8 @@ struct Message {
     }
 };
 
-const WallClock::time_point kNoon = WallClock::time_point(std::chrono::seconds(1798113600));  // 2026-12-24T12:00:00Z
+const WallClock::time_point kNoon =
+    WallClock::time_point(std::chrono::seconds(1798113600));  // 2026-12-24T12:00:00Z
 
 struct StampCase {
     const char* name;
@@ -57,21 +58,21 @@ TEST_P(Stamps, GoAroundTheLine)
     EventStamp stamp{true, kNoon + 250ms, c.due};
     std::string text = "127.0.0.1:50123 /a ,f 1";
     StampLine(text, stamp, OutputStyle::Text);
-    EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d\d:\d\d:\d\d\.250 127\.0\.0\.1:50123 /a ,f 1)" +
-                                                  std::string(c.textEnd))))
+    EXPECT_TRUE(std::regex_match(
+        text, std::regex(R"(\d\d:\d\d:\d\d\.250 127\.0\.0\.1:50123 /a ,f 1)" + std::string(c.textEnd))))
         << text;
     std::string json = R"({"cycle":1,"address":"/a"})";
     StampLine(json, stamp, OutputStyle::Json);
-    EXPECT_EQ(json, std::string(R"({"cycle":1,"address":"/a","time":"2026-12-24T12:00:00.250Z")") + c.jsonEnd);
+    EXPECT_EQ(json,
+              std::string(R"({"cycle":1,"address":"/a","time":"2026-12-24T12:00:00.250Z")") + c.jsonEnd);
     EXPECT_TRUE(nlohmann::json::accept(json)) << json;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Stamps,
-    testing::Values(StampCase{"SingleMessage", std::nullopt, "", "}"},
-                    StampCase{"Later", 0.25f, R"( due \+0\.250s)", R"(,"due":0.25})"},
-                    StampCase{"Late", -1.5f, R"( due -1\.500s)", R"(,"due":-1.5})"},
-                    StampCase{"Immediately", 0.0f, " due now", R"(,"due":0})"}));
+INSTANTIATE_TEST_SUITE_P(Cases, Stamps,
+                         testing::Values(StampCase{"SingleMessage", std::nullopt, "", "}"},
+                                         StampCase{"Later", 0.25f, R"( due \+0\.250s)", R"(,"due":0.25})"},
+                                         StampCase{"Late", -1.5f, R"( due -1\.500s)", R"(,"due":-1.5})"},
+                                         StampCase{"Immediately", 0.0f, " due now", R"(,"due":0})"}));
 
 TEST(Stamps, LeaveALineAloneWhenNotShown)
 {
@@ -136,7 +137,8 @@ TEST(Summary, SortsByCountAndShowsTheRest)
         lines.push_back(text.substr(at, end - at));
     ASSERT_EQ(lines.size(), 4u) << text;
     EXPECT_EQ(lines[0], "summary addresses=2 rest=0");
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"( +11 \S+ \S+ +10\.0 /often ,s "x\\"y")"))) << lines[2];
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"( +11 \S+ \S+ +10\.0 /often ,s "x\\"y")")))
+        << lines[2];
     EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"( +1 \S+ \S+ +- /rare ,i 3)"))) << lines[3];
 
     nlohmann::json json = nlohmann::json::parse(SummaryText(table, OutputStyle::Json));
@@ -157,7 +159,8 @@ TEST(WebFeedTest, HandsOverChangedRowsAndTheLastLinesOncePerPeriod)
     WebFeed feed;
     WebBatch batch;
     Message fader{"/mixer/fader", ",ff", {{'f', 0.5f, ""}, {'f', 2.0f, ""}}};
-    for (int i = 0; i < 250; ++i) feed.AddLine(table.Record(fader.Report(), kNoon), "line " + std::to_string(i));
+    for (int i = 0; i < 250; ++i)
+        feed.AddLine(table.Record(fader.Report(), kNoon), "line " + std::to_string(i));
     EXPECT_FALSE(feed.Take(batch)) << "nothing handed over yet";
 
     feed.Publish(table, {4, 1, 250, 0, 0});

@@ -37,7 +37,8 @@ void LinkOrFail(Tarv_Channel& parent, int slot, Tarv_Channel& child)
 }
 
 template <typename T>
-class FrameCopy : public ::testing::Test {};
+class FrameCopy : public ::testing::Test {
+};
 using Classes = ::testing::Types<Wirecatch, Tagsifter, Sheafsifter>;
 struct ClassName {
     template <typename T>

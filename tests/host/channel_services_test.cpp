@@ -47,8 +47,8 @@ TEST(AddDLLDepend, AppendsKeepingDuplicates)
 // A channel with slots, a current value and links, to be copied.
 struct Source {
     Quen_FloatChannel linked;
-    ProbeChannel channel{"Source", {{"Value", kValueTypeId, "IN value", false},
-                                    {"any", kWildcardTypeId, "OUT list", true}}};
+    ProbeChannel channel{
+        "Source", {{"Value", kValueTypeId, "IN value", false}, {"any", kWildcardTypeId, "OUT list", true}}};
     Source()
     {
         channel.SetFloat(2.5f);
@@ -221,7 +221,7 @@ struct NamedId {
 };
 
 const NamedId kHostTypes[] = {
-    {"Text", kTextTypeId},     {"Value", kValueTypeId}, {"Value Vector", kValueVectorTypeId},
+    {"Text", kTextTypeId},     {"Value", kValueTypeId},   {"Value Vector", kValueVectorTypeId},
     {"Matrix", kMatrixTypeId}, {"Buffer", kBufferTypeId},
 };
 

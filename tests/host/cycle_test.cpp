@@ -88,7 +88,8 @@ struct DependentCase {
 
 TEST(CycleList, DependentEntryRunsOnlyAfterAResultAboveZero)
 {
-    const DependentCase cases[] = {{1.0f, true}, {0.25f, true}, {0.0f, false}, {-1.0f, false}, {-111.0f, false}};
+    const DependentCase cases[] = {
+        {1.0f, true}, {0.25f, true}, {0.0f, false}, {-1.0f, false}, {-111.0f, false}};
     for (const DependentCase& c : cases) {
         SCOPED_TRACE(c.firstResult);
         ProbeChannel first("First"), second("Second"), third("Third");
@@ -224,12 +225,13 @@ TEST(CallChannel, DoesNothingOnADataChannel)
 TEST(CallChannel, ALoopOfLinksIsNotEvaluatedAgain)
 {
     const std::string kLoopLine =
-        "warning host: a loop of links called a channel again while it was being evaluated; the call gave its "
+        "warning host: a loop of links called a channel again while it was being evaluated; the call gave "
+        "its "
         "current value (remove a link of the loop): ";
     struct Case {
         const char* what;
-        int length;        // channels in the loop
-        bool byTheCycle;   // entered by the cycle, or by a CallChannel of code
+        int length;       // channels in the loop
+        bool byTheCycle;  // entered by the cycle, or by a CallChannel of code
     };
     const Case cases[] = {
         {"self link, by the cycle", 1, true},
@@ -241,8 +243,9 @@ TEST(CallChannel, ALoopOfLinksIsNotEvaluatedAgain)
         const char* names[] = {"First", "Second", "Third"};
         std::vector<std::unique_ptr<ProbeChannel>> loop;
         for (int i = 0; i < c.length; ++i) {
-            loop.push_back(std::make_unique<ProbeChannel>(names[i], std::initializer_list<vantrel::test::SlotDeclaration>{
-                                                                         {"any", kWildcardTypeId, "OUT next", false}}));
+            loop.push_back(std::make_unique<ProbeChannel>(
+                names[i], std::initializer_list<vantrel::test::SlotDeclaration>{
+                              {"any", kWildcardTypeId, "OUT next", false}}));
             loop.back()->callsFirstChild = true;
             loop.back()->result = 2.0f + static_cast<float>(i);
         }
@@ -260,7 +263,8 @@ TEST(CallChannel, ALoopOfLinksIsNotEvaluatedAgain)
                 vantrel::AdvanceCycle();
                 loop[0]->CallChannel();
             }
-            for (const auto& channel : loop) EXPECT_EQ(channel->evaluations, round) << channel->GetChannelName();
+            for (const auto& channel : loop)
+                EXPECT_EQ(channel->evaluations, round) << channel->GetChannelName();
         }
         EXPECT_EQ(log.Texts(), std::vector<std::string>(2, kLoopLine + "First"));
     }

@@ -21,9 +21,12 @@ struct Output {
 };
 
 const Output kOutputs[] = {
-    {TarvDebugOutput::Message, "message", [](const TarvDebugOutputs& o) -> const TarvDebugOutput& { return o.messageOut; }},
-    {TarvDebugOutput::Banner, "banner", [](const TarvDebugOutputs& o) -> const TarvDebugOutput& { return o.bannerOut; }},
-    {TarvDebugOutput::Warning, "warning", [](const TarvDebugOutputs& o) -> const TarvDebugOutput& { return o.warningOut; }},
+    {TarvDebugOutput::Message, "message",
+     [](const TarvDebugOutputs& o) -> const TarvDebugOutput& { return o.messageOut; }},
+    {TarvDebugOutput::Banner, "banner",
+     [](const TarvDebugOutputs& o) -> const TarvDebugOutput& { return o.bannerOut; }},
+    {TarvDebugOutput::Warning, "warning",
+     [](const TarvDebugOutputs& o) -> const TarvDebugOutput& { return o.warningOut; }},
 };
 
 TEST(DebugOutputs, EveryFormOnEveryOutputIsOneLineWithItsParts)
@@ -74,7 +77,8 @@ TEST(DebugOutputs, LineFormatting)
         float value;
         const char* text;
     };
-    const Case cases[] = {{1000.0f, "1000"}, {0.1f, "0.1"}, {-3.0f, "-3"}, {-111.0f, "-111"}, {1e-7f, "1e-07"}};
+    const Case cases[] = {
+        {1000.0f, "1000"}, {0.1f, "0.1"}, {-3.0f, "-3"}, {-111.0f, "-111"}, {1e-7f, "1e-07"}};
     for (const Case& c : cases) {
         vantrel::DebugLine line{TarvDebugOutput::Message, "x=", DebugForm::Float, 0, nullptr, c.value};
         EXPECT_EQ(vantrel::FormatDebugLine(line), std::string("x=") + c.text);

@@ -99,10 +99,12 @@ TEST(CollapsedLines, AtMostAHundredDistinctLinesThenOneLineCountsTheRest)
     CollapsedLines sink;
     cycle.Run();
     ASSERT_EQ(sink.lines.size(), 102u);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(sink.lines[static_cast<std::size_t>(i)], "message line " + std::to_string(i));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(sink.lines[static_cast<std::size_t>(i)], "message line " + std::to_string(i));
     EXPECT_EQ(sink.lines[100], "message line 0 (1 more time in this cycle)");
-    EXPECT_EQ(sink.lines[101],
-              "warning 51 more lines in this cycle not written: at most 100 different lines are written per cycle");
+    EXPECT_EQ(
+        sink.lines[101],
+        "warning 51 more lines in this cycle not written: at most 100 different lines are written per cycle");
 }
 
 TEST(CollapsedLines, ASinkOfEveryLineGetsEveryCall)

@@ -134,19 +134,11 @@ struct PositionCase {
 
 const PositionCase kPositionCases[] = {
     {"nothing linked: the single slots are positions, the lists none", {}, {-1, -1, -1}},
-    {"every slot linked",
-     {{0, 0}, {1, 1}, {1, 2}, {2, 3}, {3, 4}, {3, 0}, {4, 2}},
-     {0, 1, 2, 3, 4, 0, 2}},
-    {"unlinked single slots stay positions",
-     {{1, 1}, {1, 2}, {3, 4}},
-     {-1, 1, 2, -1, 4, -1}},
-    {"an empty list slot takes no position",
-     {{0, 0}, {2, 3}, {3, 4}, {3, 1}, {4, 2}},
-     {0, 3, 4, 1, 2}},
+    {"every slot linked", {{0, 0}, {1, 1}, {1, 2}, {2, 3}, {3, 4}, {3, 0}, {4, 2}}, {0, 1, 2, 3, 4, 0, 2}},
+    {"unlinked single slots stay positions", {{1, 1}, {1, 2}, {3, 4}}, {-1, 1, 2, -1, 4, -1}},
+    {"an empty list slot takes no position", {{0, 0}, {2, 3}, {3, 4}, {3, 1}, {4, 2}}, {0, 3, 4, 1, 2}},
     {"both list slots empty", {{0, 0}, {2, 3}, {4, 2}}, {0, 3, 2}},
-    {"a single slot linked again holds the last",
-     {{0, 0}, {1, 1}, {0, 3}, {4, 2}, {4, 4}},
-     {3, 1, -1, 4}},
+    {"a single slot linked again holds the last", {{0, 0}, {1, 1}, {0, 3}, {4, 2}, {4, 4}}, {3, 1, -1, 4}},
 };
 
 TEST(ChildPositions, CountAcrossListSlots)
@@ -175,8 +167,8 @@ TEST(ChildPositions, CountAcrossListSlots)
 // The positions are kept as links change, so each change must show at once.
 TEST(ChildPositions, FollowUnlinkingAndRedeclaring)
 {
-    ProbeChannel parent("Node", {{"any", kWildcardTypeId, "IN list", true},
-                                 {"any", kWildcardTypeId, "IN a", false}});
+    ProbeChannel parent("Node",
+                        {{"any", kWildcardTypeId, "IN list", true}, {"any", kWildcardTypeId, "IN a", false}});
     Tarv_TextChannel a, b;
     ASSERT_TRUE(vantrel::Link(parent, 0, a, nullptr));
     ASSERT_TRUE(vantrel::Link(parent, 1, b, nullptr));
@@ -208,9 +200,9 @@ TEST(ChildPositions, LinkPositionReachesEveryLinkOfAnySlot)
         Tarv_Channel* expected;
     };
     const Reach reaches[] = {
-        {0, 0, nullptr}, {1, 0, &a},      {1, 1, &b},       {1, 2, nullptr}, {2, 0, &c},
-        {2, 1, nullptr}, {3, 0, &d},      {3, 1, nullptr},  {4, 0, nullptr}, {-1, 0, nullptr},
-        {1, -1, nullptr},
+        {0, 0, nullptr}, {1, 0, &a},       {1, 1, &b},       {1, 2, nullptr},
+        {2, 0, &c},      {2, 1, nullptr},  {3, 0, &d},       {3, 1, nullptr},
+        {4, 0, nullptr}, {-1, 0, nullptr}, {1, -1, nullptr},
     };
     for (const Reach& r : reaches)
         EXPECT_EQ(parent.GetChildFromLinkPosition(r.slot, r.n), r.expected)

@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"AddressWithoutItsZero", std::string("/never/ends"), "/never/ends", ""},
         HeadCase{"Empty", std::string(), "", ""},
         HeadCase{"LongAddressCut", kLong + std::string("\0\0\0\0,T\0\0", 8), kLong.substr(0, 127), ",T"},
-        HeadCase{"LongTagsCut", std::string("/a\0\0,", 5) + std::string(200, 'T') + std::string(3, '\0'), "/a",
-                 "," + std::string(126, 'T')}),
+        HeadCase{"LongTagsCut", std::string("/a\0\0,", 5) + std::string(200, 'T') + std::string(3, '\0'),
+                 "/a", "," + std::string(126, 'T')}),
     [](const testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
 TEST(MessageHead, NullBytesReadAsEmpty)

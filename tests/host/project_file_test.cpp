@@ -92,9 +92,8 @@ void BuildSample(Tree& tree)
 void ExpectSample(Tree& tree)
 {
     const std::vector<std::pair<std::string, std::string>> kinds = {
-        {"node", "HostTestNode"}, {"second", "HostTestNode"}, {"value", "Value"},
-        {"text", "Text"},         {"vector", "Value Vector"}, {"matrix", "Matrix"},
-        {"buffer", "Buffer"},     {"unset", "Text"}};
+        {"node", "HostTestNode"},   {"second", "HostTestNode"}, {"value", "Value"},   {"text", "Text"},
+        {"vector", "Value Vector"}, {"matrix", "Matrix"},       {"buffer", "Buffer"}, {"unset", "Text"}};
     ASSERT_EQ(tree.Nodes().size(), kinds.size());
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         EXPECT_EQ(tree.Nodes()[i].id, kinds[i].first);
@@ -226,7 +225,9 @@ const RefusalCase kRefusals[] = {
     {"the same id twice",
      R"({"channels": [{"id": "t", "type": "Text"}, {"id": "t", "type": "Value"}]})",
      {"channel \"t\": channel id \"t\" is used twice"}},
-    {"neither module nor type", R"({"channels": [{"id": "x"}]})", {"channel \"x\": names neither a \"module\" nor a \"type\""}},
+    {"neither module nor type",
+     R"({"channels": [{"id": "x"}]})",
+     {"channel \"x\": names neither a \"module\" nor a \"type\""}},
     {"a Vector of two values",
      R"({"channels": [{"id": "v", "type": "Value Vector", "values": [1, 2]}]})",
      {"channel \"v\": \"values\" must be an array of 3 numbers", "not of 2"}},

@@ -145,7 +145,10 @@ float Chain::Evaluate()
 
 // The float channel's own GetFloat, called past the override, returns the
 // current value.
-float Chain::CurrentValue() { return static_cast<Quen_FloatChannel*>(sheafsifter)->Quen_FloatChannel::GetFloat(); }
+float Chain::CurrentValue()
+{
+    return static_cast<Quen_FloatChannel*>(sheafsifter)->Quen_FloatChannel::GetFloat();
+}
 
 std::vector<Line> Chain::SheafLines() const
 {

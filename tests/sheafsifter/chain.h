@@ -23,9 +23,9 @@ using Bytes = std::vector<unsigned char>;
 struct Seen {
     char address[32];
     char typeTags[16];
-    std::uint32_t textLength;  // the first string argument's length
-    float value;               // the first numeric argument
-    std::uint32_t elementBytes; // what the Buffer at slot 2 held
+    std::uint32_t textLength;    // the first string argument's length
+    float value;                 // the first numeric argument
+    std::uint32_t elementBytes;  // what the Buffer at slot 2 held
 };
 bool operator==(const Seen& a, const Seen& b);
 void PrintTo(const Seen& seen, std::ostream* out);

@@ -15,7 +15,8 @@ struct Fixture {
     unsigned char bytes[16];
     Fixture()
     {
-        for (unsigned int i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(i < 8 ? i + 1 : 0xEE);
+        for (unsigned int i = 0; i < sizeof bytes; ++i)
+            bytes[i] = static_cast<unsigned char>(i < 8 ? i + 1 : 0xEE);
     }
 };
 

@@ -54,6 +54,8 @@ struct PacketCase {
     float timeStamp;          // what slot 1 holds afterwards
 };
 
+// Rows laid out as the bytes they stand for; kept as written.
+// clang-format off
 std::vector<PacketCase> PacketCases()
 {
     const Bytes afterInt = Cat({Head(), Element(IntMessage())});
@@ -123,6 +125,7 @@ std::vector<PacketCase> PacketCases()
         {"first size field cut off", Cat({Head(), {0, 0}}), sheafsifter::kRefused, {TextLine(kCutOff)}, {}, kMarkerBytes, 0.0f},
     };
 }
+// clang-format on
 
 TEST(Sheafsifter, TakesPacketsApartElementByElement)
 {
@@ -168,17 +171,47 @@ TEST(Sheafsifter, GoesOnOrStopsAsEachUnlinkedSlotRequires)
     const UnlinkedCase cases[] = {
         {"no time stamp channel", {.timeStamp = false}, twoElements, 2.0f, {}, 2, FloatMessage(), kUnwritten},
         {"no processing tree", {.tree = false}, twoElements, 2.0f, {}, 0, FloatMessage(), 0.0f},
-        {"no decoder, single message", noDecoder, IntMessage(), sheafsifter::kNoDecoder, {FloatLine(kAbortMessage, sheafsifter::kNoDecoder)}, 0,
-         IntMessage(), kUnwritten},
-        {"no decoder, bundle", noDecoder, twoElements, sheafsifter::kNoDecoder, {FloatLine(kAbortBundle, sheafsifter::kNoDecoder)}, 0, IntMessage(),
+        {"no decoder, single message",
+         noDecoder,
+         IntMessage(),
+         sheafsifter::kNoDecoder,
+         {FloatLine(kAbortMessage, sheafsifter::kNoDecoder)},
+         0,
+         IntMessage(),
+         kUnwritten},
+        {"no decoder, bundle",
+         noDecoder,
+         twoElements,
+         sheafsifter::kNoDecoder,
+         {FloatLine(kAbortBundle, sheafsifter::kNoDecoder)},
+         0,
+         IntMessage(),
          0.0f},
-        {"no decoder, malformed first element", noDecoder, Cat({Head(), Word(13), IntMessage()}), sheafsifter::kRefused,
-         {TextLine(kPastEnd)}, 0, kMarkerBytes, 0.0f},
+        {"no decoder, malformed first element",
+         noDecoder,
+         Cat({Head(), Word(13), IntMessage()}),
+         sheafsifter::kRefused,
+         {TextLine(kPastEnd)},
+         0,
+         kMarkerBytes,
+         0.0f},
         {"no decoder, empty bundle", noDecoder, Head(), 0.0f, {}, 0, kMarkerBytes, kUnwritten},
-        {"only the input, single message", onlyInput, IntMessage(), sheafsifter::kNoDecoder, {FloatLine(kAbortMessage, sheafsifter::kNoDecoder)}, 0,
-         kMarkerBytes, kUnwritten},
-        {"only the input, bundle", onlyInput, twoElements, sheafsifter::kNoDecoder, {FloatLine(kAbortBundle, sheafsifter::kNoDecoder)}, 0,
-         kMarkerBytes, 0.0f},
+        {"only the input, single message",
+         onlyInput,
+         IntMessage(),
+         sheafsifter::kNoDecoder,
+         {FloatLine(kAbortMessage, sheafsifter::kNoDecoder)},
+         0,
+         kMarkerBytes,
+         kUnwritten},
+        {"only the input, bundle",
+         onlyInput,
+         twoElements,
+         sheafsifter::kNoDecoder,
+         {FloatLine(kAbortBundle, sheafsifter::kNoDecoder)},
+         0,
+         kMarkerBytes,
+         0.0f},
     };
     for (const UnlinkedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,7 +263,13 @@ TEST(Sheafsifter, AcceptsDecoderResultsAboveMinusOne)
         {"single, -1.5 truncates to -1", {-1.5f}, false, -1.0f, {FloatLine(kAbortMessage, -1)}, 0, 1},
         {"single, -3", {-3.0f}, false, -3.0f, {FloatLine(kAbortMessage, -3)}, 0, 1},
         {"single, NaN", {nan}, false, -1.0f, {FloatLine(kAbortMessage, -1)}, 0, 1},
-        {"single, -3e9 held at the 32-bit range", {-3e9f}, false, lowest, {FloatLine(kAbortMessage, lowest)}, 0, 1},
+        {"single, -3e9 held at the 32-bit range",
+         {-3e9f},
+         false,
+         lowest,
+         {FloatLine(kAbortMessage, lowest)},
+         0,
+         1},
         {"single, -infinity", {-inf}, false, lowest, {FloatLine(kAbortMessage, lowest)}, 0, 1},
         {"bundle, 0.9 and -0.5", {0.9f, -0.5f}, true, 2.0f, {}, 2, 2},
         {"bundle, 1.5 and 0", {1.5f, 0.0f}, true, 2.0f, {}, 2, 2},
@@ -242,7 +281,8 @@ TEST(Sheafsifter, AcceptsDecoderResultsAboveMinusOne)
         SCOPED_TRACE(c.name);
         Chain chain({.decoder = Wiring::Decoder::Scripted});
         chain.scripted.results = c.results;
-        Bytes packet = c.bundle ? Cat({Head(), Element(IntMessage()), Element(FloatMessage())}) : IntMessage();
+        Bytes packet =
+            c.bundle ? Cat({Head(), Element(IntMessage()), Element(FloatMessage())}) : IntMessage();
         EXPECT_EQ(chain.Run(packet), c.result);
         EXPECT_EQ(chain.CurrentValue(), c.result);
         EXPECT_EQ(chain.SheafLines(), c.lines);
@@ -264,8 +304,11 @@ TEST(Sheafsifter, AShorterPacketAfterALongerOneIsTakenAlone)
         std::vector<Seen> seen;
     };
     const Row rows[] = {
-        {"bundle", Cat({Head(), Element(IntMessage()), Element(FloatMessage())}),
-         Cat({Head(), Element(IntMessage())}), 1.0f, {kSeenInt}},
+        {"bundle",
+         Cat({Head(), Element(IntMessage()), Element(FloatMessage())}),
+         Cat({Head(), Element(IntMessage())}),
+         1.0f,
+         {kSeenInt}},
         {"message", ThreeArguments(), IntMessage(), 1.0f, {}},
     };
     for (const Row& row : rows) {

@@ -27,7 +27,8 @@ inline Bytes HeadFromNow(double offset)
     using namespace std::chrono;
     double due = duration<double>(system_clock::now().time_since_epoch()).count() + offset + 2208988800.0;
     double whole = std::floor(due);
-    return HeadAt(static_cast<std::uint32_t>(whole), static_cast<std::uint32_t>((due - whole) * 4294967296.0));
+    return HeadAt(static_cast<std::uint32_t>(whole),
+                  static_cast<std::uint32_t>((due - whole) * 4294967296.0));
 }
 
 // "/a\0\0"      | ",i\0\0"     | int 1

@@ -9,9 +9,9 @@
 #include "host_channel.h"
 
 #if defined(_WIN32) && defined(__i386__)
-#  define VANTREL_MEMBER_CALL __attribute__((thiscall))
+#define VANTREL_MEMBER_CALL __attribute__((thiscall))
 #else
-#  define VANTREL_MEMBER_CALL
+#define VANTREL_MEMBER_CALL
 #endif
 
 namespace vantrel::test {

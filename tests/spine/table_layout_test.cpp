@@ -15,6 +15,8 @@ using vantrel::test::CallSlot;
 
 // Answers every operation of slots 1 to 26, recording which slot answered and
 // what came in; each returns a value of its own so that the caller can tell.
+// Rows laid out as the bytes they stand for; kept as written.
+// clang-format off
 class SlotProbe : public Quen_FloatChannel {
 public:
     int answered = -1;
@@ -69,6 +71,7 @@ private:
     void Take(int slot, std::int64_t value) { answered = slot; intIn = value; }
     void Take(int slot, const void* pointer) { answered = slot; pointerIn = pointer; }
 };
+// clang-format on
 
 // Two distinct addresses to pass where an operation takes a pointer.
 char firstMark;
@@ -84,6 +87,8 @@ struct SlotCase {
     bool (*call)(SlotProbe& probe);
 };
 
+// Rows laid out as the bytes they stand for; kept as written.
+// clang-format off
 const SlotCase kFloatChannelSlots[] = {
     {1, "CallChannel", [](SlotProbe& p) { CallSlot<void>(&p, 1); return true; }},
     {2, "OneTimeInitialize", [](SlotProbe& p) { CallSlot<void>(&p, 2); return true; }},
@@ -166,6 +171,7 @@ const SlotCase kFloatChannelSlots[] = {
          return p.intIn == -2626;
      }},
 };
+// clang-format on
 
 TEST(TableLayout, FloatChannelOperationsSitAtTheirSlots)
 {
@@ -174,8 +180,7 @@ TEST(TableLayout, FloatChannelOperationsSitAtTheirSlots)
         probe.answered = -1;
         bool passedThrough = c.call(probe);
         EXPECT_EQ(probe.answered, c.slot) << "entry " << c.slot + 1 << " should be " << c.name;
-        EXPECT_TRUE(passedThrough) << c.name << ": arguments or result lost through entry "
-                                   << c.slot + 1;
+        EXPECT_TRUE(passedThrough) << c.name << ": arguments or result lost through entry " << c.slot + 1;
     }
 }
 

@@ -37,7 +37,8 @@ std::string LittleEndianWords(std::initializer_list<std::uint32_t> words)
 {
     std::string bytes;
     for (std::uint32_t word : words)
-        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((word >> shift) & 0xffu));
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<char>((word >> shift) & 0xffu));
     return bytes;
 }
 

@@ -14,7 +14,8 @@ Tarv_Channel* MakeLinked(Tree& tree, const std::string& parent, int slot, const 
                          const std::string& kind);
 
 template <typename T>
-T* MakeLinkedAs(Tree& tree, const std::string& parent, int slot, const std::string& id, const std::string& kind)
+T* MakeLinkedAs(Tree& tree, const std::string& parent, int slot, const std::string& id,
+                const std::string& kind)
 {
     return static_cast<T*>(MakeLinked(tree, parent, slot, id, kind));
 }

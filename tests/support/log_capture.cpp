@@ -27,8 +27,8 @@ std::vector<std::string> LogCapture::Texts() const
 {
     std::vector<std::string> texts;
     for (const CapturedLine& line : lines) {
-        DebugLine raw{line.output, line.text.c_str(), line.form, line.intValue,
-                      line.stringValue.c_str(), line.floatValue};
+        DebugLine raw{line.output,   line.text.c_str(),        line.form,
+                      line.intValue, line.stringValue.c_str(), line.floatValue};
         texts.push_back(std::string(OutputName(line.output)) + " " + FormatDebugLine(raw));
     }
     return texts;

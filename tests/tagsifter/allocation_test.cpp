@@ -20,16 +20,36 @@ TEST(TagsifterAllocation, GetFloatAllocatesNothing)
     const std::vector<std::string> messages = {
         // 0     4        8     12       16          20     24
         // /foo  \0\0\0\0 ,isf  \0\0\0\0 00 00 03 E8 hi\0\0 3F C0 00 00
-        Wire("/foo" "\0\0\0\0" ",isf" "\0\0\0\0" "\x00\x00\x03\xE8" "hi\0\0" "\x3F\xC0\x00\x00"),
+        Wire("/foo"
+             "\0\0\0\0"
+             ",isf"
+             "\0\0\0\0"
+             "\x00\x00\x03\xE8"
+             "hi\0\0"
+             "\x3F\xC0\x00\x00"),
         // 0      4     8        12          16          20          24
         // /a\0\0 ,iii  is\0\0   00 00 00 01 00 00 00 02 00 00 00 03 00 00 00 04 s\0\0\0
-        Wire("/a\0\0" ",iii" "is\0\0" "\x00\x00\x00\x01" "\x00\x00\x00\x02" "\x00\x00\x00\x03"
-             "\x00\x00\x00\x04" "s\0\0\0"),
+        Wire("/a\0\0"
+             ",iii"
+             "is\0\0"
+             "\x00\x00\x00\x01"
+             "\x00\x00\x00\x02"
+             "\x00\x00\x00\x03"
+             "\x00\x00\x00\x04"
+             "s\0\0\0"),
         // 0      4     8        12
         // /a\0\0 ,ibs  \0\0\0\0 00 00 00 01 (unknown tag, then cut short)
-        Wire("/a\0\0" ",ibs" "\0\0\0\0" "\x00\x00\x00\x01"),
-        "/" + std::string(140, 'a') + Wire("\0\0\0\0" ",s\0\0") + std::string(1300, 'z'),
-        Wire("#bundle\0" "\0\0\0\0" "\0\0\0\x01"),
+        Wire("/a\0\0"
+             ",ibs"
+             "\0\0\0\0"
+             "\x00\x00\x00\x01"),
+        "/" + std::string(140, 'a') +
+            Wire("\0\0\0\0"
+                 ",s\0\0") +
+            std::string(1300, 'z'),
+        Wire("#bundle\0"
+             "\0\0\0\0"
+             "\0\0\0\x01"),
         std::string(1519, '/'),
         Wire("/a\0"),
     };

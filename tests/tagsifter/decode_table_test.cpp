@@ -32,6 +32,8 @@ struct Row {
 
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 
+// Rows laid out as the bytes they stand for; kept as written.
+// clang-format off
 std::vector<Row> Rows()
 {
     return {
@@ -173,6 +175,7 @@ std::vector<Row> Rows()
          "/a", ",si", {Repeat('z', 1507), U}, {305397760.0f, V, V}, {kShort}},
     };
 }
+// clang-format on
 
 // gtest names a failing row by its name instead of dumping its bytes.
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -194,8 +197,7 @@ TEST_P(DecodeTable, GivesItsOutputs)
         EXPECT_EQ(TagsifterRig::TextOf(rig.texts[i]), row.texts[i]) << "Text channel " << i;
     for (std::size_t i = 0; i < rig.values.size(); ++i)
         EXPECT_EQ(Bits(rig.values[i]->GetFloat()), Bits(row.values[i]))
-            << "Value channel " << i << ": " << rig.values[i]->GetFloat() << ", expected "
-            << row.values[i];
+            << "Value channel " << i << ": " << rig.values[i]->GetFloat() << ", expected " << row.values[i];
     EXPECT_EQ(log.Texts(), row.log);
 }
 

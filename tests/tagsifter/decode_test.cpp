@@ -16,12 +16,22 @@ TEST(TagsifterDecode, ArgumentChannelsBeyondTheMessageKeepTheirValues)
     TagsifterRig rig;
     // 0      4     8        12          16          20          24    28
     // /a\0\0 ,iii  ss\0\0   00 00 00 01 00 00 00 02 00 00 00 03 one\0 two\0
-    ASSERT_EQ(rig.Decode(Wire("/a\0\0" ",iii" "ss\0\0" "\x00\x00\x00\x01" "\x00\x00\x00\x02"
-                              "\x00\x00\x00\x03" "one\0" "two\0")),
+    ASSERT_EQ(rig.Decode(Wire("/a\0\0"
+                              ",iii"
+                              "ss\0\0"
+                              "\x00\x00\x00\x01"
+                              "\x00\x00\x00\x02"
+                              "\x00\x00\x00\x03"
+                              "one\0"
+                              "two\0")),
               5.0f);
     // 0      4     8           12
     // /b\0\0 ,is\0 00 00 00 09 new\0
-    ASSERT_EQ(rig.Decode(Wire("/b\0\0" ",is\0" "\x00\x00\x00\x09" "new\0")), 2.0f);
+    ASSERT_EQ(rig.Decode(Wire("/b\0\0"
+                              ",is\0"
+                              "\x00\x00\x00\x09"
+                              "new\0")),
+              2.0f);
 
     EXPECT_EQ(rig.values[0]->GetFloat(), 9.0f);
     EXPECT_EQ(rig.values[1]->GetFloat(), 2.0f);
@@ -39,7 +49,12 @@ TEST(TagsifterDecode, FloatArgumentsKeepTheBitsOfSignallingNaNs)
     TagsifterRig rig;
     // 0      4      8           12          16
     // /a\0\0 ,fff\0\0\0\0 7F 80 00 01 FF 80 00 01 7F BF FF FF
-    ASSERT_EQ(rig.Decode(Wire("/a\0\0" ",fff" "\0\0\0\0" "\x7F\x80\x00\x01" "\xFF\x80\x00\x01" "\x7F\xBF\xFF\xFF")),
+    ASSERT_EQ(rig.Decode(Wire("/a\0\0"
+                              ",fff"
+                              "\0\0\0\0"
+                              "\x7F\x80\x00\x01"
+                              "\xFF\x80\x00\x01"
+                              "\x7F\xBF\xFF\xFF")),
               3.0f);
     EXPECT_EQ(StoredBits(*rig.values[0]), 0x7F800001u);
     EXPECT_EQ(StoredBits(*rig.values[1]), 0xFF800001u);
@@ -56,7 +71,12 @@ TEST(TagsifterDecode, UnlinkedAddressAndTypeTagSlotsAreSkippedSilently)
 
     // 0     4        8     12       16          20     24
     // /foo  \0\0\0\0 ,isf  \0\0\0\0 00 00 03 E8 hi\0\0 3F C0 00 00
-    EXPECT_EQ(rig.Decode(Wire("/foo" "\0\0\0\0" ",isf" "\0\0\0\0" "\x00\x00\x03\xE8" "hi\0\0"
+    EXPECT_EQ(rig.Decode(Wire("/foo"
+                              "\0\0\0\0"
+                              ",isf"
+                              "\0\0\0\0"
+                              "\x00\x00\x03\xE8"
+                              "hi\0\0"
                               "\x3F\xC0\x00\x00")),
               3.0f);
     EXPECT_EQ(rig.values[0]->GetFloat(), 1000.0f);
@@ -67,7 +87,10 @@ TEST(TagsifterDecode, UnlinkedAddressAndTypeTagSlotsAreSkippedSilently)
     // An unknown tag has no address channel to mark.
     // 0      4     8
     // /a\0\0 ,b\0\0 00 00 00 01
-    EXPECT_EQ(rig.Decode(Wire("/a\0\0" ",b\0\0" "\x00\x00\x00\x01")), 0.0f);
+    EXPECT_EQ(rig.Decode(Wire("/a\0\0"
+                              ",b\0\0"
+                              "\x00\x00\x00\x01")),
+              0.0f);
     EXPECT_EQ(log.Texts(), (std::vector<std::string>{"message Tagsifter: unknown Type Tag = b",
                                                      "message Tagsifter: OSC format not understood"}));
 }
@@ -78,7 +101,11 @@ TEST(TagsifterDecode, UnknownTagIsATextOfOneCharacter)
     LogCapture log;
     // 0      4     8        12
     // /a\0\0 ,i?Z  \0\0\0\0 00 00 00 01   (? is the byte E9)
-    EXPECT_EQ(rig.Decode(Wire("/a\0\0" ",i\xE9Z" "\0\0\0\0" "\x00\x00\x00\x01")), 1.0f);
+    EXPECT_EQ(rig.Decode(Wire("/a\0\0"
+                              ",i\xE9Z"
+                              "\0\0\0\0"
+                              "\x00\x00\x00\x01")),
+              1.0f);
 
     ASSERT_EQ(log.lines.size(), 4u);
     for (int i : {0, 2}) {

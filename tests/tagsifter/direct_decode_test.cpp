@@ -28,7 +28,11 @@ TEST_F(DirectDecode, OffsetMovesTheArgumentDataAndNeverWraps)
 {
     // 0      4     8           12
     // /a\0\0 ,i\0\0 00 00 00 07 00 00 00 08
-    const std::string message = Wire("/a\0\0" ",i\0\0" "\x00\x00\x00\x07" "\x00\x00\x00\x08");
+    const std::string message = Wire(
+        "/a\0\0"
+        ",i\0\0"
+        "\x00\x00\x00\x07"
+        "\x00\x00\x00\x08");
     ASSERT_EQ(rig.Decode(message), 1.0f);
     auto count = static_cast<unsigned int>(message.size());
     LogCapture log;
@@ -53,7 +57,10 @@ TEST_F(DirectDecode, ReadsStopAtTheEndOfTheArrayWhateverTheCount)
 {
     // A string with no terminator runs to the array's last byte; the fields
     // after the array must not be read as more of it.
-    ASSERT_EQ(rig.Decode(Wire("/a\0\0" ",s\0\0") + std::string(1510, 'z')), 1.0f);
+    ASSERT_EQ(rig.Decode(Wire("/a\0\0"
+                              ",s\0\0") +
+                         std::string(1510, 'z')),
+              1.0f);
     rig.texts[0]->SetText("");
     LogCapture log;
 
@@ -69,7 +76,11 @@ TEST_F(DirectDecode, AShorterMessageAfterALongerOneLeavesOnlyZerosBehindIt)
 {
     // 0      4     8             16            24
     // /a\0\0 ,ss\0 xxxx\0\0\0\0 zzzz\0\0\0\0
-    const std::string longer = Wire("/a\0\0" ",ss\0" "xxxx\0\0\0\0" "zzzz\0\0\0\0");
+    const std::string longer = Wire(
+        "/a\0\0"
+        ",ss\0"
+        "xxxx\0\0\0\0"
+        "zzzz\0\0\0\0");
     ASSERT_EQ(rig.Decode(longer), 2.0f);
     ASSERT_EQ(TagsifterRig::TextOf(rig.texts[1]), "zzzz");
     ASSERT_EQ(rig.Decode(longer.substr(0, 16)), 2.0f);  // the second string cut off

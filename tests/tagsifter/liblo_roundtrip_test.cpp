@@ -39,10 +39,10 @@ TEST(TagsifterLiblo, IntegersArriveAsTheNearestFloat)
         {-1, -1.0f},
         {1000, 1000.0f},
         {16777216, 16777216.0f},
-        {16777217, 16777216.0f},    // halfway: to the even 16777216
-        {16777219, 16777220.0f},    // halfway: to the even 16777220
+        {16777217, 16777216.0f},  // halfway: to the even 16777216
+        {16777219, 16777220.0f},  // halfway: to the even 16777220
         {-16777217, -16777216.0f},
-        {16777221, 16777220.0f},    // halfway: to the even 16777220
+        {16777221, 16777220.0f},  // halfway: to the even 16777220
         {123456789, 123456792.0f},
         {2147483520, 2147483520.0f},
         {2147483583, 2147483520.0f},  // just below halfway
@@ -77,7 +77,8 @@ TEST(TagsifterLiblo, FloatsArriveBitForBit)
     };
     TagsifterRig rig;
     for (std::uint32_t sent : cases) {
-        std::string wire = Serialise("/float", [&](lo_message m) { lo_message_add_float(m, FromBits(sent)); });
+        std::string wire =
+            Serialise("/float", [&](lo_message m) { lo_message_add_float(m, FromBits(sent)); });
         EXPECT_EQ(rig.Decode(wire), 1.0f) << std::hex << sent;
         std::uint32_t got = Bits(rig.values[0]->GetFloat());
 #if defined(__i386__)
@@ -97,8 +98,7 @@ TEST(TagsifterLiblo, StringsArriveByteForByte)
     };
     TagsifterRig rig;
     for (const std::string& sent : cases) {
-        std::string wire =
-            Serialise("/text", [&](lo_message m) { lo_message_add_string(m, sent.c_str()); });
+        std::string wire = Serialise("/text", [&](lo_message m) { lo_message_add_string(m, sent.c_str()); });
         EXPECT_EQ(rig.Decode(wire), 1.0f) << sent.size();
         EXPECT_EQ(TagsifterRig::TextOf(rig.texts[0]), sent) << sent.size();
     }

@@ -16,8 +16,14 @@ namespace {
 
 // 0     4     8     12     16     20    24
 // /foo  \0\0\0\0    ,isf  \0\0\0\0    00 00 03 E8 hi\0\0 3F C0 00 00
-const std::string kGood = Wire("/foo" "\0\0\0\0" ",isf" "\0\0\0\0" "\x00\x00\x03\xE8" "hi\0\0"
-                               "\x3F\xC0\x00\x00");
+const std::string kGood = Wire(
+    "/foo"
+    "\0\0\0\0"
+    ",isf"
+    "\0\0\0\0"
+    "\x00\x00\x03\xE8"
+    "hi\0\0"
+    "\x3F\xC0\x00\x00");
 
 struct Refusal {
     const char* name;
@@ -38,11 +44,22 @@ std::vector<Refusal> Refusals()
         // 0        8                 16       20     24
         // #bundle\0 00..00 00 00 00 01 00 00 00 08 /a\0\0 ,\0\0\0
         {"Bundle",
-         Wire("#bundle\0" "\0\0\0\0" "\0\0\0\x01" "\0\0\0\x08" "/a\0\0" ",\0\0\0"), tagsifter::kBundle,
+         Wire("#bundle\0"
+              "\0\0\0\0"
+              "\0\0\0\x01"
+              "\0\0\0\x08"
+              "/a\0\0"
+              ",\0\0\0"),
+         tagsifter::kBundle,
          "message Tagsifter: OSC Bundle detected, ABORT; use additional Sheafsifter !!! "},
-        {"NeitherHashNorSlash", Wire("a/b\0" ",\0\0\0"), tagsifter::kRefused,
-         "message Tagsifter: Error: # or / expected"},
-        {"FiveBytes", Wire("/a\0\0" ","), tagsifter::kRefused, "message Tagsifter Error: Buffer underflow"},
+        {"NeitherHashNorSlash",
+         Wire("a/b\0"
+              ",\0\0\0"),
+         tagsifter::kRefused, "message Tagsifter: Error: # or / expected"},
+        {"FiveBytes",
+         Wire("/a\0\0"
+              ","),
+         tagsifter::kRefused, "message Tagsifter Error: Buffer underflow"},
         {"Empty", "", tagsifter::kRefused, "message Tagsifter Error: Buffer underflow"},
         {"OneByteOverCapacity", Padded(kGood, 1519), tagsifter::kRefused,
          "message Tagsifter Error: Buffer size > 1518"},

@@ -19,13 +19,16 @@ TagsifterRig::TagsifterRig(const Links& links) : tree(DefaultPluginDir())
         return;
     }
     using namespace tagsifter;
-    if (links.buffer) buffer = MakeLinkedAs<Tarv_BufferChannel>(tree, "decoder", kMessageSlot, "in", "Buffer");
+    if (links.buffer)
+        buffer = MakeLinkedAs<Tarv_BufferChannel>(tree, "decoder", kMessageSlot, "in", "Buffer");
     if (links.address)
         address = MakeLinkedAs<Tarv_TextChannel>(tree, "decoder", kAddressSlot, "address", "Text");
     for (int i = 0; i < links.texts; ++i)
-        texts.push_back(MakeLinkedAs<Tarv_TextChannel>(tree, "decoder", kTextArgumentsSlot, "text" + std::to_string(i), "Text"));
+        texts.push_back(MakeLinkedAs<Tarv_TextChannel>(tree, "decoder", kTextArgumentsSlot,
+                                                       "text" + std::to_string(i), "Text"));
     for (int i = 0; i < links.values; ++i)
-        values.push_back(MakeLinkedAs<Quen_FloatChannel>(tree, "decoder", kValueArgumentsSlot, "value" + std::to_string(i), "Value"));
+        values.push_back(MakeLinkedAs<Quen_FloatChannel>(tree, "decoder", kValueArgumentsSlot,
+                                                         "value" + std::to_string(i), "Value"));
     if (links.typeTags)
         typeTags = MakeLinkedAs<Tarv_TextChannel>(tree, "decoder", kTypeTagsSlot, "tags", "Text");
 }

@@ -17,11 +17,11 @@ namespace vantrel::test {
 class TagsifterRig {
 public:
     struct Links {
-        int texts = 2;          // Text channels at kTextArgumentsSlot
-        int values = 3;         // Value channels at kValueArgumentsSlot
-        bool address = true;    // a Text channel at kAddressSlot
-        bool typeTags = true;   // a Text channel at kTypeTagsSlot
-        bool buffer = true;     // a Buffer at kMessageSlot
+        int texts = 2;         // Text channels at kTextArgumentsSlot
+        int values = 3;        // Value channels at kValueArgumentsSlot
+        bool address = true;   // a Text channel at kAddressSlot
+        bool typeTags = true;  // a Text channel at kTypeTagsSlot
+        bool buffer = true;    // a Buffer at kMessageSlot
     };
 
     // Written into every output before a decode, so that an output the

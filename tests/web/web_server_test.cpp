@@ -44,7 +44,8 @@ public:
         auto end = std::chrono::steady_clock::now() + 5s;
         while (received.find(wanted) == std::string::npos) {
             pollfd ready{fd, POLLIN, 0};
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) return false;
             char buffer[4096];
             ssize_t got = recv(fd, buffer, sizeof buffer, 0);
@@ -60,14 +61,13 @@ private:
     int fd = -1;
 };
 
-
 class WebServerRun : public testing::Test {
 protected:
     void SetUp() override
     {
         child = std::make_unique<ChildProcess>(
-            VANTREL_PROGRAM, std::vector<std::string>{"run", "--port", std::to_string(FreeUdpPort()), "--web", "127.0.0.1:0", "--quiet",
-                                                      "--seconds", "60"});
+            VANTREL_PROGRAM, std::vector<std::string>{"run", "--port", std::to_string(FreeUdpPort()), "--web",
+                                                      "127.0.0.1:0", "--quiet", "--seconds", "60"});
         ASSERT_TRUE(child->Started());
         for (auto line = child->StderrLine(10s); line; line = child->StderrLine(10s)) {
             if (line->rfind("web http://127.0.0.1:", 0) != 0) continue;
@@ -91,7 +91,8 @@ TEST_F(WebServerRun, ServesThePageAndNothingElse)
     EXPECT_NE(page->body.find("<table id=\"addresses\">"), std::string::npos);
     EXPECT_NE(page->body.find("new EventSource"), std::string::npos) << "the script is inlined";
 
-    for (const char* path : {"/index.html", "/page.js", "/../../etc/passwd", "/events/more", "//", "/%2e%2e/"}) {
+    for (const char* path :
+         {"/index.html", "/page.js", "/../../etc/passwd", "/events/more", "//", "/%2e%2e/"}) {
         auto refused = client.Get(path);
         ASSERT_TRUE(refused) << path;
         EXPECT_EQ(refused->status, 404) << path;
@@ -130,7 +131,8 @@ TEST_F(WebServerRun, HoldsAtMostEightStreams)
     std::vector<std::unique_ptr<RawStream>> streams;
     for (int i = 0; i < 8; ++i) {
         streams.push_back(std::make_unique<RawStream>(port));
-        ASSERT_TRUE(streams.back()->ReadUntil("data: ")) << "stream " << i << ": " << streams.back()->received;
+        ASSERT_TRUE(streams.back()->ReadUntil("data: "))
+            << "stream " << i << ": " << streams.back()->received;
     }
     RawStream ninth(port);
     ASSERT_TRUE(ninth.ReadUntil("\r\n\r\n"));

@@ -128,8 +128,9 @@ TEST_F(WirecatchCopies, CopyOutlivingItsOriginalBindsThePortItself)
     LogCapture log;
     vantrel::AdvanceCycle();
     EXPECT_EQ(copy->GetFloat(), 0.0f);
-    EXPECT_EQ(log.Texts(), (Lines{"message IP = 127.0.0.1", "message Wirecatch: Port = " + std::to_string(port),
-                                  "message set SO_BROADCAST OK", "message Wirecatch: socketsetup OK."}));
+    EXPECT_EQ(log.Texts(),
+              (Lines{"message IP = 127.0.0.1", "message Wirecatch: Port = " + std::to_string(port),
+                     "message set SO_BROADCAST OK", "message Wirecatch: socketsetup OK."}));
     ASSERT_TRUE(sender.Send(port, "for the copy"));
     EXPECT_EQ(ReceiveOn(*copy), 12.0f);
     copy.reset();
@@ -140,8 +141,8 @@ TEST_F(WirecatchCopies, CopyOutlivingItsOriginalBindsThePortItself)
 // copy takes them with the rest and hands out a datagram of that length.
 TEST_F(WirecatchCopies, CopyHandsOutTheFixedLengthModesAsItsSourceDoes)
 {
-    const std::string sixteen = LittleEndianFloats(
-        {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f});
+    const std::string sixteen = LittleEndianFloats({1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f,
+                                                    10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f});
     struct Row {
         const char* name;
         wirecatch::DecodeMode mode;
@@ -150,7 +151,8 @@ TEST_F(WirecatchCopies, CopyHandsOutTheFixedLengthModesAsItsSourceDoes)
         const char* outputType;
     };
     const Row rows[] = {
-        {"mode 1, one float", wirecatch::kValueMode, LittleEndianFloats({2.5f}), wirecatch::kValueSlot, "Value"},
+        {"mode 1, one float", wirecatch::kValueMode, LittleEndianFloats({2.5f}), wirecatch::kValueSlot,
+         "Value"},
         {"mode 3, sixteen floats", wirecatch::kMatrixMode, sixteen, wirecatch::kMatrixSlot, "Matrix"},
     };
     const int port = FreeUdpPort();
@@ -179,7 +181,8 @@ TEST_F(WirecatchCopies, CopyHandsOutTheFixedLengthModesAsItsSourceDoes)
             float value = static_cast<Quen_FloatChannel&>(*output).GetFloat();
             std::memcpy(handedOut.data(), &value, sizeof value);
         } else {
-            std::memcpy(handedOut.data(), static_cast<Tarv_MatrixChannel&>(*output).GetMatrix(), handedOut.size());
+            std::memcpy(handedOut.data(), static_cast<Tarv_MatrixChannel&>(*output).GetMatrix(),
+                        handedOut.size());
         }
         EXPECT_EQ(handedOut, row.datagram);
     }

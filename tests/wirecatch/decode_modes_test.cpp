@@ -57,6 +57,8 @@ std::string MatrixDatagram()
 std::string Hexdump(int digits) { return "message hexdump lSize " + std::to_string(digits); }
 std::string OutOfRange(int mode) { return "message Wirecatch: mode out of range" + std::to_string(mode); }
 
+// Rows laid out as the bytes they stand for; kept as written.
+// clang-format off
 std::vector<DecodeCase> Cases()
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -123,6 +125,7 @@ std::vector<DecodeCase> Cases()
         {.name = "mode -2147483648 is 0", .mode = -2147483648.0f, .datagram = "hi", .result = 2, .text = "hi"},
     };
 }
+// clang-format on
 
 TEST(WirecatchDecodeModes, EachModeHandsOutWhatItAccepts)
 {

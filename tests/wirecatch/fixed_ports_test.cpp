@@ -20,7 +20,8 @@ using Lines = std::vector<std::string>;
 
 std::string Taken(int port)
 {
-    return "port " + std::to_string(port) + " is held by another program (a `./dev run` or `vantrel run` "
+    return "port " + std::to_string(port) +
+           " is held by another program (a `./dev run` or `vantrel run` "
            "left running?): stop it and run these cases again";
 }
 
@@ -44,13 +45,15 @@ TEST(WirecatchFixedPorts, PortValuesTruncatedToFixedPortsBindThem)
         float value;
         int port;
     };
-    for (const PortCase& row : {PortCase{5000.7f, 5000}, PortCase{70000.0f, 4464}, PortCase{-60536.0f, 5000}}) {
+    for (const PortCase& row :
+         {PortCase{5000.7f, 5000}, PortCase{70000.0f, 4464}, PortCase{-60536.0f, 5000}}) {
         SCOPED_TRACE(row.value);
         WirecatchRig rig(DefaultPluginDir(), {.port = row.value});
         LogCapture log;
         ASSERT_EQ(rig.Evaluate(), 0.0f) << Taken(row.port);
-        EXPECT_EQ(log.Texts(), (Lines{"message IP = 127.0.0.1", "message Wirecatch: Port = " + std::to_string(row.port),
-                                      "message set SO_BROADCAST OK", "message Wirecatch: socketsetup OK."}));
+        EXPECT_EQ(log.Texts(),
+                  (Lines{"message IP = 127.0.0.1", "message Wirecatch: Port = " + std::to_string(row.port),
+                         "message set SO_BROADCAST OK", "message Wirecatch: socketsetup OK."}));
         UdpPeer sender;
         ASSERT_TRUE(sender.Send(row.port, "bound"));
         EXPECT_EQ(rig.ReceiveNext(), 5.0f);

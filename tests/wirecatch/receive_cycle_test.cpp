@@ -116,8 +116,9 @@ TEST(WirecatchReceive, LettersAsTheAddressFailWithAddressNotAvailable)
     WirecatchRig rig(DefaultPluginDir(), {.ip = "localhost", .port = static_cast<float>(port)});
     LogCapture log;
     EXPECT_EQ(rig.Evaluate(), -10049.0f);
-    EXPECT_EQ(log.Texts(), (Lines{"message IP = localhost", "message Wirecatch: Port = " + std::to_string(port),
-                                  "message set SO_BROADCAST OK", "message Wirecatch: bind failed: -10049"}));
+    EXPECT_EQ(log.Texts(),
+              (Lines{"message IP = localhost", "message Wirecatch: Port = " + std::to_string(port),
+                     "message set SO_BROADCAST OK", "message Wirecatch: bind failed: -10049"}));
     ExpectStaysFailed(rig, port, -10049.0f);
 }
 
@@ -193,8 +194,10 @@ TEST(WirecatchReceive, RandomDatagramsOfAnyLengthInEveryMode)
             SCOPED_TRACE("mode " + std::to_string(mode) + ", " + std::to_string(n) + " bytes");
             ASSERT_TRUE(sender.Send(port, datagram));
             float expected = static_cast<float>(n);
-            if (n > 1518) expected = -10040.0f;
-            else if (sizes[mode] != 0 && n != sizes[mode]) expected = 0.0f;
+            if (n > 1518)
+                expected = -10040.0f;
+            else if (sizes[mode] != 0 && n != sizes[mode])
+                expected = 0.0f;
             ASSERT_EQ(rig.ReceiveNext(), expected);
             if (n > 1518) continue;
             if (mode == 0) {

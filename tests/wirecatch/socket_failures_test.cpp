@@ -84,14 +84,39 @@ struct SetUpFailure {
 TEST_F(WirecatchSeam, SetUpFailuresEndFailedAndGiveBackWhatTheyTook)
 {
     const SetUpFailure cases[] = {
-        {"WSAStartup", Call::WSAStartup, 10091, {"message Wirecatch: WSAstartup failed: -10091"}, -10091, 0, 0, 0},
+        {"WSAStartup",
+         Call::WSAStartup,
+         10091,
+         {"message Wirecatch: WSAstartup failed: -10091"},
+         -10091,
+         0,
+         0,
+         0},
         // Without a socket, the broadcast option and the bind fail on the invalid handle.
-        {"socket", Call::socket, 10024,
-         {"message set SO_BROADCAST failed", "message Wirecatch: bind failed: -10038"}, -10038, 300, 0, 1},
-        {"bind", Call::bind, 10013, {"message set SO_BROADCAST OK", "message Wirecatch: bind failed: -10013"},
-         -10013, 300, 1, 1},
-        {"ioctlsocket", Call::ioctlsocket, 10022,
-         {"message set SO_BROADCAST OK", "message Wirecatch: ioctrlsocket failed: -10022"}, -10022, 0, 1, 1},
+        {"socket",
+         Call::socket,
+         10024,
+         {"message set SO_BROADCAST failed", "message Wirecatch: bind failed: -10038"},
+         -10038,
+         300,
+         0,
+         1},
+        {"bind",
+         Call::bind,
+         10013,
+         {"message set SO_BROADCAST OK", "message Wirecatch: bind failed: -10013"},
+         -10013,
+         300,
+         1,
+         1},
+        {"ioctlsocket",
+         Call::ioctlsocket,
+         10022,
+         {"message set SO_BROADCAST OK", "message Wirecatch: ioctrlsocket failed: -10022"},
+         -10022,
+         0,
+         1,
+         1},
     };
     for (const SetUpFailure& row : cases) {
         SCOPED_TRACE(row.name);
@@ -218,8 +243,9 @@ TEST_F(WirecatchSeam, AddressLongerThan15CharactersIsRefusedWithoutAnySocketCall
     rig.emplace(ExeDir(), WirecatchRig::Inputs{.ip = "127.000.000.0001", .port = static_cast<float>(port)});
     LogCapture log;
     EXPECT_EQ(rig->Evaluate(), -10049.0f);
-    EXPECT_EQ(log.Texts(), (Lines{"message IP = 127.000.000.0001",
-                                  "message Wirecatch: local IP address longer than 15 characters", Port(port)}));
+    EXPECT_EQ(log.Texts(),
+              (Lines{"message IP = 127.000.000.0001",
+                     "message Wirecatch: local IP address longer than 15 characters", Port(port)}));
     ExpectStaysFailed(*rig, port, -10049.0f);
     ExpectRelease(rig, 0, 0);
     for (int call = 0; call <= static_cast<int>(Call::Sleep); ++call)

@@ -29,9 +29,13 @@ WirecatchRig::WirecatchRig(const std::string& pluginDir, const Inputs& inputs) :
         return;
     }
     using namespace wirecatch;
-    if (inputs.ip) MakeLinkedAs<Tarv_TextChannel>(tree, "receiver", kLocalIpSlot, "ip", "Text")->SetText(inputs.ip);
-    if (inputs.port) MakeLinkedAs<Quen_FloatChannel>(tree, "receiver", kLocalPortSlot, "port", "Value")->SetFloat(*inputs.port);
-    if (inputs.linkMode) mode = MakeLinkedAs<Quen_FloatChannel>(tree, "receiver", kDecodeModeSlot, "mode", "Value");
+    if (inputs.ip)
+        MakeLinkedAs<Tarv_TextChannel>(tree, "receiver", kLocalIpSlot, "ip", "Text")->SetText(inputs.ip);
+    if (inputs.port)
+        MakeLinkedAs<Quen_FloatChannel>(tree, "receiver", kLocalPortSlot, "port", "Value")
+            ->SetFloat(*inputs.port);
+    if (inputs.linkMode)
+        mode = MakeLinkedAs<Quen_FloatChannel>(tree, "receiver", kDecodeModeSlot, "mode", "Value");
     text = MakeLinkedAs<Tarv_TextChannel>(tree, "receiver", kTextSlot, "text", "Text");
     value = MakeLinkedAs<Quen_FloatChannel>(tree, "receiver", kValueSlot, "value", "Value");
     vector = MakeLinkedAs<Tarv_ValueVectorChannel>(tree, "receiver", kVectorSlot, "vector", "Value Vector");
