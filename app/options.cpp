@@ -215,19 +215,27 @@ int ParseOptions(int argc, char** argv, RunOptions& options)
         ->type_name("FILE");
     CLI::App* replay = program.add_subcommand(
         "replay", "Send the UDP datagrams of a capture file with their recorded timing");
-    replay->add_option("file", options.replay.captureFile, "Capture file (pcap or pcapng)")->required();
-    replay->add_option("--to", options.replay.to, "Where to send: ADDR:PORT, or PORT for 127.0.0.1")
-        ->capture_default_str();
-    replay->add_option("--filter", options.replay.filter,
-                       "Only the datagrams this capture filter selects, e.g. 'udp port 8000'");
+    replay->add_option("file", options.replay.captureFile, "Capture file (pcap or pcapng)")
+        ->required()
+        ->type_name("FILE");
+    replay
+        ->add_option("--to", options.replay.to,
+                     "Where to send: ADDR:PORT, or PORT for 127.0.0.1 (default 127.0.0.1:5000)")
+        ->type_name("ADDR:PORT");
+    replay
+        ->add_option("--filter", options.replay.filter,
+                     "Only the datagrams this capture filter selects, e.g. 'udp port 8000'")
+        ->type_name("FILTER");
     replay
         ->add_option("--speed", options.replay.speed,
-                     "Faster (2) or slower (0.5) than recorded; 0 as fast as possible")
+                     "Faster (2) or slower (0.5) than recorded; 0 as fast as possible (default 1)")
         ->check(FiniteRange(0.0, 1.0e6, "0 to 1000000"))
-        ->capture_default_str();
-    replay->add_option("--loop", options.replay.loops, "Play the capture this many times; 0 until stopped")
-        ->check(CLI::Range(0LL, 1000000000LL))
-        ->capture_default_str();
+        ->type_name("X");
+    replay
+        ->add_option("--loop", options.replay.loops,
+                     "Play the capture this many times; 0 until stopped (default 1)")
+        ->check(WholeRange(0LL, 1000000000LL))
+        ->type_name("N");
 #endif
 
     CLI::App* save = program.add_subcommand("save", "Write the default tree as a project file");

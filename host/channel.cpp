@@ -23,9 +23,16 @@ void CopyText(char* target, std::size_t capacity, const char* text)
 
 }  // namespace
 
-void TarvChannelState::RecountChildren()
+void TarvChannelState::LinksChanged()
 {
     ++linkChanges;
+    childrenStale = true;
+}
+
+const std::vector<Tarv_Channel*>& TarvChannelState::Children()
+{
+    if (!childrenStale) return children;
+    childrenStale = false;
     children.clear();
     for (std::size_t slot = 0; slot < slots.size(); ++slot) {
         if (slots[slot].fixedIndex == -1)
@@ -33,6 +40,7 @@ void TarvChannelState::RecountChildren()
         else
             children.push_back(links[slot].empty() ? nullptr : links[slot].front());
     }
+    return children;
 }
 
 ChannelType::ChannelType() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
@@ -55,7 +63,7 @@ Tarv_Channel::Tarv_Channel(const Tarv_Channel& other)
     std::memcpy(hostState->name, other.hostState->name, sizeof hostState->name);
     hostState->slots = other.hostState->slots;
     hostState->links.assign(hostState->slots.size(), {});
-    hostState->RecountChildren();
+    hostState->LinksChanged();
 }
 
 Tarv_Channel& Tarv_Channel::operator=(const Tarv_Channel& other)
@@ -65,7 +73,7 @@ Tarv_Channel& Tarv_Channel::operator=(const Tarv_Channel& other)
     std::memcpy(hostState->name, other.hostState->name, sizeof hostState->name);
     hostState->slots = other.hostState->slots;
     hostState->links.assign(hostState->slots.size(), {});
-    hostState->RecountChildren();
+    hostState->LinksChanged();
     return *this;
 }
 
@@ -101,7 +109,7 @@ void Tarv_Channel::SetChildCreationCount(int count)
     std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
     hostState->slots.assign(n, ChildCreation());
     hostState->links.assign(n, {});
-    hostState->RecountChildren();
+    hostState->LinksChanged();
 }
 
 void Tarv_Channel::SetChildCreateType(ChildCreation record, int slot)
@@ -113,12 +121,12 @@ void Tarv_Channel::SetChildCreateType(ChildCreation record, int slot)
         hostState->links.resize(index + 1);
     }
     hostState->slots[index] = record;
-    hostState->RecountChildren();
+    hostState->LinksChanged();
 }
 
 Tarv_Channel* Tarv_Channel::GetChild(int i) const
 {
-    const auto& children = hostState->children;
+    const auto& children = hostState->Children();
     return i >= 0 && static_cast<std::size_t>(i) < children.size() ? children[static_cast<std::size_t>(i)]
                                                                    : nullptr;
 }

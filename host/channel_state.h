@@ -13,12 +13,15 @@ struct TarvChannelState {
     std::vector<std::vector<Tarv_Channel*>> links;  // linked channels, by slot index
     // What GetChild(i) answers, by child position: a single slot is one
     // position (null when unlinked), a list slot one per link. Derived from
-    // slots and links; RecountChildren() after every change of either.
+    // slots and links; LinksChanged() after every change of either, and the
+    // next GetChild derives it anew, so that making many links stays linear.
     std::vector<Tarv_Channel*> children;
-    std::uint64_t linkChanges = 0;         // counts RecountChildren(): readers cache by it
+    bool childrenStale = false;
+    std::uint64_t linkChanges = 0;         // counts LinksChanged(): readers cache by it
     std::uint64_t renderCheckedCycle = 0;  // last cycle CheckRenderCount said true
     std::uint64_t evaluatedCycle = 0;      // last cycle anyone evaluated the channel
     bool beingEvaluated = false;           // inside its GetFloat, called by the host
 
-    void RecountChildren();
+    void LinksChanged();
+    const std::vector<Tarv_Channel*>& Children();
 };

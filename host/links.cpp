@@ -37,14 +37,14 @@ bool Link(Tarv_Channel& parent, int slot, Tarv_Channel& child, std::string* erro
     auto& links = state.links[static_cast<std::size_t>(slot)];
     if (declared.fixedIndex != -1) links.clear();
     links.push_back(&child);
-    state.RecountChildren();
+    state.LinksChanged();
     return true;
 }
 
 void UnlinkAll(Tarv_Channel& channel)
 {
     for (auto& links : channel.hostState->links) links.clear();
-    channel.hostState->RecountChildren();
+    channel.hostState->LinksChanged();
 }
 
 int SlotCount(const Tarv_Channel& channel) { return static_cast<int>(channel.hostState->slots.size()); }

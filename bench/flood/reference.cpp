@@ -130,7 +130,7 @@ int main(int argc, char** argv)
 
     vantrel::Tree tree(vantrel::DefaultPluginDir());
     ArgumentChannels channels = vantrel::bench::MakeArgumentChannels(tree, "out.");
-    Printer printer{channels};
+    Printer printer{channels, {}, 0, {}, {}};
     printer.batch.reserve(128 * 1024);
 
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);

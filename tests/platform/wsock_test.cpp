@@ -200,7 +200,7 @@ TEST_F(WsockSocket, ReceivesOneDatagramAndItsSender)
 
     char buffer[16];
     std::memset(buffer, 0x5a, sizeof buffer);
-    sockaddr_in from;
+    sockaddr_in from{};
     ASSERT_EQ(Receive(s, buffer, sizeof buffer, &from), 5);
     EXPECT_EQ(std::string(buffer, 5), "hello");
     EXPECT_EQ(buffer[5], 0x5a);
