@@ -1,5 +1,7 @@
 #include "address_table.h"
 
+#include "wirecatch/wirecatch_contract.h"
+
 #include <cstring>
 
 namespace vantrel::app {
@@ -45,9 +47,10 @@ std::size_t AddressTable::Slot(const char* address, std::size_t length) const
 
 int AddressTable::Record(const MonitorReport& report, WallClock::time_point arrival)
 {
-    if (report.mode != 4) return -1;
-    const std::size_t length = std::strlen(report.address);
-    const std::size_t slot = Slot(report.address, length);
+    if (report.mode != wirecatch::kPacketMode) return -1;
+    const char* address = ArrivedAddress(report);
+    const std::size_t length = std::strlen(address);
+    const std::size_t slot = Slot(address, length);
     if (index[slot] < 0) {
         if (rows.size() >= kMaxAddresses) {
             Stamp(rest.first, rest.last, rest.count, arrival);
@@ -55,7 +58,7 @@ int AddressTable::Record(const MonitorReport& report, WallClock::time_point arri
         }
         index[slot] = static_cast<int>(rows.size());
         rows.emplace_back();
-        rows.back().address.assign(report.address, length);
+        rows.back().address.assign(address, length);
     }
     const int number = index[slot];
     Row& row = rows[static_cast<std::size_t>(number)];

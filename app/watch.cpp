@@ -16,7 +16,8 @@ Watch::Watch(const Tree& tree, const WatchSettings& settings) : due(tree), setti
 bool Watch::Admit(const MonitorReport& report, std::uint64_t cycle, EventStamp& stamp)
 {
     // Messages without an address (decode modes other than 4) match no pattern.
-    if (!filter.Empty() && !(report.mode == wirecatch::kPacketMode && filter.Matches(report.address))) {
+    if (!filter.Empty() &&
+        !(report.mode == wirecatch::kPacketMode && filter.Matches(ArrivedAddress(report)))) {
         ++filtered;
         return false;
     }

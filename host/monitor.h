@@ -62,6 +62,13 @@ struct MonitorReport {
     int outputValueCount;
 };
 
+// The address the message came with: the decoder's, or for one it did not
+// understand, what the message's own bytes hold.
+inline const char* ArrivedAddress(const MonitorReport& report)
+{
+    return report.receivedAddress ? report.receivedAddress : report.address;
+}
+
 using MonitorSink = void (*)(const MonitorReport& report, void* context);
 
 class MonitorChannel : public Tarv_Channel {

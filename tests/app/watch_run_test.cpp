@@ -180,5 +180,25 @@ TEST_F(WatchRun, SummaryAtExitListsTheAddressesMostFrequentFirst)
     EXPECT_EQ(rest.back().rfind("stats ", 0), 0u) << "the stats line comes last";
 }
 
+// A message the decoder does not understand is filtered and counted by the
+// address it came with, not by the decoder's NOT UNDERSTOOD.
+TEST_F(WatchRun, AMessageNotUnderstoodGoesByTheAddressItCameWith)
+{
+    Start({"--summary", "--json", "--filter", "/toggle/*"});
+    Target();
+    for (const char* path : {"/toggle/1", "/toggle/2", "/other"}) ASSERT_GT(lo_send(target, path, "T"), 0);
+    for (const char* path : {"/toggle/1", "/toggle/2"}) {
+        auto line = child->StdoutLine(5s);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(json::parse(*line)["received"]["address"], path);
+    }
+    std::vector<std::string> rest = Stop();
+    ASSERT_FALSE(rest.empty());
+    json summary = json::parse(rest.back());
+    ASSERT_EQ(summary["summary"].size(), 2u) << summary;
+    EXPECT_EQ(summary["summary"][0]["address"], "/toggle/1");
+    EXPECT_EQ(summary["summary"][1]["address"], "/toggle/2");
+}
+
 }  // namespace
 }  // namespace vantrel::test
