@@ -92,16 +92,4 @@ std::optional<int> ReceiverPort(const Tree& tree)
     return static_cast<int>(value);
 }
 
-std::string ReceiverAddress(const Tree& tree)
-{
-    Tarv_Channel* receiver = FirstReceiver(tree);
-    Tarv_Channel* ip = receiver ? receiver->GetChildFromLinkPosition(wirecatch::kLocalIpSlot, 0) : nullptr;
-    const Tree::Node* node = ip ? NodeOf(tree, ip) : nullptr;
-    const char* text = node && !node->fromModule && node->kind == "Text"
-                           ? static_cast<Tarv_TextChannel*>(ip)->GetText()
-                           : nullptr;
-    std::optional<int> port = ReceiverPort(tree);
-    return std::string(text && *text ? text : "0.0.0.0") + ":" + (port ? std::to_string(*port) : "?");
-}
-
 }  // namespace vantrel::app

@@ -37,8 +37,4 @@ bool ApplyReceiverOverrides(Tree& tree, const ReceiverOverrides& overrides, std:
 // 1 to 65535 (the system then picks one, which nobody is told).
 std::optional<int> ReceiverPort(const Tree& tree);
 
-// Where the first receiver listens, "0.0.0.0:5000": the text at its slot 0
-// (0.0.0.0 when unlinked) and ReceiverPort ("?" when not known).
-std::string ReceiverAddress(const Tree& tree);
-
 }  // namespace vantrel::app

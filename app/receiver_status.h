@@ -21,7 +21,8 @@ struct ReceiverStatus {
 
 // Every Wirecatch of the tree in the order they were made, read from their
 // input channels and results without evaluating anything. Call it right
-// after the first cycle.
+// after the first cycle; before it, all but `evaluated` and `setupError`
+// already say what the first evaluation will read.
 std::vector<ReceiverStatus> ReadReceivers(const Tree& tree);
 
 // "127.0.0.1:5000": the address and port the receiver binds.

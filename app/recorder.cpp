@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "receiver_settings.h"
+#include "receiver_status.h"
 #include "wirecatch/wirecatch_contract.h"
 
 #include "wirecatch/wirecatch_contract.h"
@@ -9,7 +10,6 @@
 #include <arpa/inet.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstring>
 
 namespace vantrel::app {
@@ -17,36 +17,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What the receiver reads when nothing is linked to its address and port.
-constexpr std::uint16_t kUnlinkedPort = 5000;
-
 // A few seconds of datagrams at the default rate of one per cycle.
 constexpr std::uint32_t kQueueSlots = 4096;
 constexpr auto kFlushInterval = std::chrono::milliseconds(500);
 constexpr auto kLossReportInterval = std::chrono::seconds(1);
 constexpr auto kIdleWait = std::chrono::milliseconds(2);
-
-// The value of a host Value channel linked to `slot`; none when nothing or a
-// module's channel (which only an evaluation would read) is linked there.
-std::optional<float> HostValue(const Tree& tree, Tarv_Channel& receiver, int slot)
-{
-    Tarv_Channel* linked = receiver.GetChildFromLinkPosition(slot, 0);
-    for (const Tree::Node& node : tree.Nodes())
-        if (linked && node.channel.get() == linked && !node.fromModule && node.kind == "Value")
-            return static_cast<Quen_FloatChannel*>(linked)->GetFloat();
-    return std::nullopt;
-}
-
-// The receiver's address in network byte order, as its slot 0 names it
-// (0.0.0.0, every interface, when it names none).
-std::uint32_t ReceiverAddress(Tarv_Channel& receiver)
-{
-    in_addr address{};
-    auto* text =
-        static_cast<Tarv_TextChannel*>(receiver.GetChildFromLinkPosition(wirecatch::kLocalIpSlot, 0));
-    if (!text || !text->GetText() || inet_pton(AF_INET, text->GetText(), &address) != 1) return 0;
-    return address.s_addr;
-}
 
 std::string Plural(std::uint64_t count)
 {
@@ -70,8 +45,9 @@ int Recorder::Start(Tree& tree, const std::string& file, std::string* error)
     const auto& entries = tree.TheCycle().Entries();
     for (std::size_t i = 0; i < entries.size() && receiverEntry < 0; ++i)
         if (entries[i].channel == receiver) receiverEntry = static_cast<int>(i);
-    std::optional<float> mode = HostValue(tree, *receiver, wirecatch::kDecodeModeSlot);
-    if (receiverEntry < 0 || !mode || std::trunc(*mode) != static_cast<float>(wirecatch::kPacketMode)) {
+    // Read as the receiver will read them at its first evaluation.
+    const ReceiverStatus settings = ReadReceivers(tree).front();
+    if (receiverEntry < 0 || settings.mode != wirecatch::kPacketMode) {
         *error =
             "--record keeps the datagrams the receiver hands to the tree whole, which it does "
             "in mode 4 (OSC) only: run with --mode 4";
@@ -85,10 +61,9 @@ int Recorder::Start(Tree& tree, const std::string& file, std::string* error)
                                                                 "Value", "--record", "senderPort", error));
     if (!buffer || !senderIp || !senderPort) return 2;
 
-    std::uint16_t receiverPort = kUnlinkedPort;
-    if (receiver->GetChildFromLinkPosition(wirecatch::kLocalPortSlot, 0))
-        receiverPort = static_cast<std::uint16_t>(ReceiverPort(tree).value_or(0));
-    if (!writer.Open(path, ReceiverAddress(*receiver), receiverPort, error)) return 1;
+    in_addr address{};  // 0.0.0.0, every interface, unless the receiver names one
+    inet_pton(AF_INET, settings.ip.c_str(), &address);
+    if (!writer.Open(path, address.s_addr, static_cast<std::uint16_t>(settings.port), error)) return 1;
     thread = std::thread([this] { WriteUntilStopped(); });
     return 0;
 }

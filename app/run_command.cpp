@@ -118,8 +118,11 @@ int RunCommand(const RunOptions& options)
             std::unique_ptr<WebServer> web;
             if (options.web) {
                 feed = std::make_unique<WebFeed>();
+                // The page says where the receiver listens as its receiving line does.
+                const std::vector<ReceiverStatus> receivers = ReadReceivers(tree);
                 web = std::make_unique<WebServer>(
-                    *feed, WebSettings{options.web->address, options.web->port, ReceiverAddress(tree),
+                    *feed, WebSettings{options.web->address, options.web->port,
+                                       receivers.empty() ? "no receiver" : Where(receivers.front()),
                                        ReceiverPort(tree)});
                 if (web->Start(&error)) {
                     std::fprintf(stderr, "web %s\n", web->Url().c_str());
