@@ -23,11 +23,16 @@ void EventPrinter::Sink(const MonitorReport& report, void* context)
     auto& printer = *static_cast<EventPrinter*>(context);
     EventStamp stamp;
     if (printer.watch && !printer.watch->Admit(report, printer.cycle, stamp)) return;
-    FormatReport(printer.line, report, printer.cycle, printer.style);
-    StampLine(printer.line, stamp, printer.style);
-    if (printer.watch) printer.watch->Shown(report, stamp, printer.line);
     if (printer.batch.empty()) printer.firstWaiting = Clock::now();
-    printer.batch += printer.line;
+    if (printer.watch) {
+        // The watch sees the line whole, with its times.
+        FormatReport(printer.line, report, printer.cycle, printer.style);
+        StampLine(printer.line, stamp, printer.style);
+        printer.watch->Shown(report, stamp, printer.line);
+        printer.batch += printer.line;
+    } else {
+        AppendReport(printer.batch, report, printer.cycle, printer.style);
+    }
     printer.batch += '\n';
     ++printer.lines;
     if (printer.batch.size() >= kBatchBytes) printer.Flush();

@@ -53,7 +53,7 @@ private:
     std::uint64_t lines = 0;
     std::uint64_t linesAtCycleStart = 0;
     std::string batch;               // lines not yet written; its storage is kept
-    std::string line;                // kept between events, so that a steady stream reuses it
+    std::string line;                // one line for the watch; its storage is kept
     Clock::time_point firstWaiting;  // when the batch's first line came
     bool closed = false;
 };

@@ -109,6 +109,11 @@ void AppendModeName(std::string& out, int mode)
 void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style)
 {
     line.clear();
+    AppendReport(line, report, cycle, style);
+}
+
+void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style)
+{
     bool message = report.mode == wirecatch::kPacketMode;
     if (style == OutputStyle::Text) {
         AppendSender(line, report);

@@ -17,6 +17,8 @@ enum class OutputStyle { Text, Json };
 //         {"cycle":7,"from":"127.0.0.1:50123","mode":"text","data":"hello"}
 // A message the decoder did not understand also shows what it held (below).
 void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style);
+// The same appended to what `line` holds.
+void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style);
 
 // Appends the message's arguments: text " 3 0.75 \"hi\"", JSON "3,0.75,\"hi\"".
 void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle style);
