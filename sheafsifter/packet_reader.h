@@ -4,6 +4,8 @@
 // other fields: AddressSanitizer cannot see a read past the count inside it.
 #pragma once
 
+#include <cstring>
+
 namespace vantrel::osc {
 
 class PacketReader {
@@ -39,7 +41,9 @@ public:
     {
         const unsigned char* at = Span(pos, 4);
         if (!at) return false;
-        for (unsigned int i = 0; i < 4; ++i) word[i] = at[i];
+        // One four-byte copy: byte stores read back at once as a word stall
+        // the load that follows.
+        std::memcpy(word, at, 4);
         return true;
     }
 
