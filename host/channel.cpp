@@ -29,9 +29,8 @@ void TarvChannelState::LinksChanged()
     childrenStale = true;
 }
 
-const std::vector<Tarv_Channel*>& TarvChannelState::Children()
+void TarvChannelState::DeriveChildren()
 {
-    if (!childrenStale) return children;
     childrenStale = false;
     children.clear();
     for (std::size_t slot = 0; slot < slots.size(); ++slot) {
@@ -40,7 +39,6 @@ const std::vector<Tarv_Channel*>& TarvChannelState::Children()
         else
             children.push_back(links[slot].empty() ? nullptr : links[slot].front());
     }
-    return children;
 }
 
 ChannelType::ChannelType() { std::memset(static_cast<void*>(this), 0, sizeof *this); }

@@ -23,5 +23,13 @@ struct TarvChannelState {
     bool beingEvaluated = false;           // inside its GetFloat, called by the host
 
     void LinksChanged();
-    const std::vector<Tarv_Channel*>& Children();
+    // Inline, as every GetChild asks: the common case is one test.
+    const std::vector<Tarv_Channel*>& Children()
+    {
+        if (childrenStale) DeriveChildren();
+        return children;
+    }
+
+private:
+    void DeriveChildren();
 };
