@@ -1,5 +1,6 @@
 // Address text and byte order, as Winsock gives them: the C library's
 // inet_addr, htons and ntohs give the same answers; inet_ntoa is our own.
+#include <array>
 #include <cstring>
 
 #include "bsd_socket.h"
@@ -8,14 +9,25 @@
 namespace wsock {
 namespace {
 
-// Writes `value` in decimal, without leading zeros; the end of the digits.
-char* appendDecimal(char* p, unsigned char value)
+// "0" to "255": each octet's digits and how many there are.
+struct OctetText {
+    char digits[3];
+    unsigned char length;
+};
+
+constexpr std::array<OctetText, 256> MakeOctetTexts()
 {
-    if (value >= 100) *p++ = static_cast<char>('0' + value / 100);
-    if (value >= 10) *p++ = static_cast<char>('0' + value / 10 % 10);
-    *p++ = static_cast<char>('0' + value % 10);
-    return p;
+    std::array<OctetText, 256> texts{};
+    for (int value = 0; value < 256; ++value) {
+        OctetText& text = texts[static_cast<std::size_t>(value)];
+        if (value >= 100) text.digits[text.length++] = static_cast<char>('0' + value / 100);
+        if (value >= 10) text.digits[text.length++] = static_cast<char>('0' + value / 10 % 10);
+        text.digits[text.length++] = static_cast<char>('0' + value % 10);
+    }
+    return texts;
 }
+
+constexpr std::array<OctetText, 256> kOctetTexts = MakeOctetTexts();
 
 }  // namespace
 
@@ -25,15 +37,18 @@ char* inet_ntoa(in_addr address)
 {
     // At most "255.255.255.255" and its terminator, in a buffer of this thread's.
     // Written by hand rather than the C library's, which formats with snprintf:
-    // that costs more than the receive it follows, once per datagram, and the
-    // receiver's benchmark (within 15% of a raw recvfrom) leaves no room for it.
+    // that costs more than the receive it follows, once per datagram. Each octet
+    // is copied from a table, all three digit places at once (the places past
+    // its length are written over by what follows: at most 15 bytes in all).
     thread_local char text[16];
     unsigned char bytes[4];
     std::memcpy(bytes, &address.s_addr, sizeof bytes);
     char* p = text;
     for (int i = 0; i < 4; ++i) {
         if (i > 0) *p++ = '.';
-        p = appendDecimal(p, bytes[i]);
+        const OctetText& octet = kOctetTexts[bytes[i]];
+        std::memcpy(p, octet.digits, sizeof octet.digits);
+        p += octet.length;
     }
     *p = '\0';
     return text;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -172,6 +173,22 @@ TEST(WsockText, InetNtoaWritesDottedDecimal)
         in_addr address;
         address.s_addr = wsock::inet_addr(text);
         EXPECT_STREQ(wsock::inet_ntoa(address), text);
+    }
+}
+
+// Every octet value, in every place, against the C library's formatting.
+TEST(WsockText, InetNtoaWritesEveryOctetValue)
+{
+    for (int value = 0; value < 256; ++value) {
+        for (int place = 0; place < 4; ++place) {
+            unsigned char bytes[4] = {9, 99, 199, 0};
+            bytes[place] = static_cast<unsigned char>(value);
+            in_addr address;
+            std::memcpy(&address.s_addr, bytes, sizeof bytes);
+            char expected[16];
+            std::snprintf(expected, sizeof expected, "%d.%d.%d.%d", bytes[0], bytes[1], bytes[2], bytes[3]);
+            ASSERT_STREQ(wsock::inet_ntoa(address), expected) << "octet " << value << " in place " << place;
+        }
     }
 }
 
