@@ -13,6 +13,7 @@ namespace vantrel::frame {
 template <std::size_t N>
 inline void ClearWritten(unsigned char (&bytes)[N], std::uint32_t& written)
 {
+    if (written == 0) return;  // as after a receive that found nothing
     std::memset(bytes, 0, written < N ? written : N);
     written = 0;
 }
