@@ -315,10 +315,23 @@ void Wirecatch::HandOut(int n)
         break;
     }
 
-    if (senderIpChild) AsText(senderIpChild)->SetText(wsock::inet_ntoa(senderAddress.sin_addr));
+    if (senderIpChild) AsText(senderIpChild)->SetText(SenderIpText());
     if (senderPortChild)
         AsValue(senderPortChild)->SetFloat(static_cast<float>(wsock::ntohs(senderAddress.sin_port)));
     lastResult = n;
+}
+
+const char* Wirecatch::SenderIpText()
+{
+    const std::uint32_t address = senderAddress.sin_addr.s_addr;
+    if (senderIpText[0] == '\0' || address != senderIpAddress) {
+        const char* text = wsock::inet_ntoa(senderAddress.sin_addr);
+        std::size_t length = text ? strnlen(text, sizeof senderIpText - 1) : 0;
+        if (length > 0) std::memcpy(senderIpText, text, length);
+        senderIpText[length] = '\0';
+        senderIpAddress = address;
+    }
+    return senderIpText;
 }
 
 char* Wirecatch::hexdump(void* data, long lSize)

@@ -45,6 +45,10 @@ struct WirecatchFields {
     Tarv_Channel* matrixChild = nullptr;
     Tarv_Channel* senderIpChild = nullptr;
     Tarv_Channel* senderPortChild = nullptr;
+    // The last sender's address and its text, so that a run of datagrams from
+    // one sender formats it once; an empty text: none formatted yet.
+    std::uint32_t senderIpAddress = 0;
+    char senderIpText[16]{};
     // Whether this instance holds a Winsock start-up: "failed in set-up" has
     // given it back, "failed in receive" still holds it.
     bool holdsStartup = false;
@@ -73,6 +77,7 @@ private:
     bool ReadParametersAndSetUp();
     bool SetUpSocket();
     void HandOut(int n);
+    const char* SenderIpText();
     void CloseSocket();
     void ReleaseSocket();
     void StartAsNew();

@@ -7,6 +7,7 @@
 using SocketLength = int;
 using NativeSocket = SOCKET;
 #else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,7 +39,7 @@ NativeSocket Native(std::uintptr_t s) { return static_cast<NativeSocket>(s); }
 
 }  // namespace
 
-UdpPeer::UdpPeer(int wanted)
+UdpPeer::UdpPeer(int wanted, const char* ip)
 {
 #if defined(_WIN32)
     WSADATA data;
@@ -46,10 +47,11 @@ UdpPeer::UdpPeer(int wanted)
 #endif
     socket = static_cast<std::uintptr_t>(::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
     sockaddr_in address = Loopback(wanted);
+    address.sin_addr.s_addr = inet_addr(ip);
     SocketLength length = sizeof address;
     if (socket == kNoSocket || bind(Native(socket), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         getsockname(Native(socket), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ADD_FAILURE() << "no UDP socket on 127.0.0.1:" << wanted;
+        ADD_FAILURE() << "no UDP socket on " << ip << ":" << wanted;
         return;
     }
     port = ntohs(address.sin_port);

@@ -12,9 +12,9 @@ namespace vantrel::test {
 
 class UdpPeer {
 public:
-    // Bound to 127.0.0.1:`port`, or to a port the system picks when 0; fails
-    // the test when it cannot bind.
-    explicit UdpPeer(int port = 0);
+    // Bound to `ip`:`port` (an address of the loopback net), or to a port the
+    // system picks when 0; fails the test when it cannot bind.
+    explicit UdpPeer(int port = 0, const char* ip = "127.0.0.1");
     ~UdpPeer();
     UdpPeer(const UdpPeer&) = delete;
     UdpPeer& operator=(const UdpPeer&) = delete;

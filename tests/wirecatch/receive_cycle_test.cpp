@@ -15,6 +15,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -46,6 +47,28 @@ TEST(WirecatchReceive, WithoutSenderEveryEvaluationGivesZeroAndWritesNothing)
     EXPECT_EQ(WirecatchRig::TextOf(rig.text), WirecatchRig::kUntouchedText);
     EXPECT_EQ(WirecatchRig::TextOf(rig.senderIp), WirecatchRig::kUntouchedText);
     EXPECT_EQ(rig.senderPort->GetFloat(), WirecatchRig::kUntouchedValue);
+}
+
+// Each datagram names its own sender, back and forth between two addresses
+// of the loopback net and two ports of one address.
+TEST(WirecatchReceive, EachDatagramNamesItsOwnSender)
+{
+    const int port = FreeUdpPort();
+    WirecatchRig rig(DefaultPluginDir(), {.port = static_cast<float>(port)});
+    ASSERT_EQ(rig.Evaluate(), 0.0f);
+    UdpPeer first(0, "127.0.0.1");
+    UdpPeer second(0, "127.0.0.2");
+    UdpPeer third(0, "127.0.0.1");
+    const std::pair<UdpPeer*, const char*> sends[] = {{&first, "127.0.0.1"},  {&second, "127.0.0.2"},
+                                                      {&second, "127.0.0.2"}, {&third, "127.0.0.1"},
+                                                      {&second, "127.0.0.2"}, {&first, "127.0.0.1"}};
+    for (const auto& [peer, ip] : sends) {
+        rig.MarkOutputs();
+        ASSERT_TRUE(peer->Send(port, "from"));
+        EXPECT_EQ(rig.ReceiveNext(), 4.0f);
+        EXPECT_EQ(WirecatchRig::TextOf(rig.senderIp), ip);
+        EXPECT_EQ(rig.senderPort->GetFloat(), static_cast<float>(peer->Port()));
+    }
 }
 
 TEST(WirecatchReceive, DatagramsSentBetweenTwoCyclesComeOutOnePerEvaluationInOrder)
