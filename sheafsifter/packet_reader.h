@@ -41,8 +41,8 @@ public:
     {
         const unsigned char* at = Span(pos, 4);
         if (!at) return false;
-        // One four-byte copy: byte stores read back at once as a word stall
-        // the load that follows.
+        // One four-byte copy: four byte stores, read back at once as one
+        // word, would stall that read.
         std::memcpy(word, at, 4);
         return true;
     }
