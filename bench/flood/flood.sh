@@ -44,9 +44,6 @@ DRAIN_SECONDS=60
 SEARCH_LOW=500
 SEARCH_HIGH=2000
 SEARCH_STEP=25
-# Receivers bind here, clear of the test builds' ranges and of the ephemeral ports.
-PORT_FIRST=28000
-PORT_COUNT=4000
 
 WORK="$(mktemp -d /tmp/vantrel-flood.XXXXXX)" || exit 1
 # The one receiver running, killed if the script ends before it is stopped.
@@ -85,20 +82,9 @@ udp_entry() {
   return 1
 }
 
-port_taken() {
-  local hex
-  hex="$(printf '%04X' "$1")"
-  awk -v port=":$hex" 'substr($2, length($2) - 4) == port { found = 1 } END { exit !found }' \
-    /proc/net/udp /proc/net/udp6
-}
-
+# A port of 127.0.0.1 that no socket holds: the system's pick for port 0.
 free_port() {
-  local try port
-  for ((try = 0; try < 100; try++)); do
-    port=$((PORT_FIRST + RANDOM % PORT_COUNT))
-    port_taken "$port" || { echo "$port"; return 0; }
-  done
-  return 1
+  python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
 # Waits until process PID holds the socket on 127.0.0.1:PORT, so that no
@@ -254,7 +240,7 @@ flood_vantrel() {
   local name=$1 count=$2 rate=$3 senders=$4 port pid kernel elapsed
   shift 4
   local out="$WORK/$name.out" err="$WORK/$name.err"
-  port="$(free_port)" || fail "no free port from $PORT_FIRST"
+  port="$(free_port)" || fail "no free UDP port"
   "$VANTREL" run --ip 127.0.0.1 --port "$port" --json --stats --quiet \
     --seconds "$RECEIVER_SECONDS" "$@" >"$out" 2>"$err" &
   pid=$!
@@ -276,7 +262,7 @@ flood_vantrel() {
 flood_reference() {
   local name=$1 count=$2 senders=$3 port pid dropped elapsed
   local out="$WORK/$name.out"
-  port="$(free_port)" || fail "no free port from $PORT_FIRST"
+  port="$(free_port)" || fail "no free UDP port"
   "$REFERENCE" --port "$port" --seconds "$RECEIVER_SECONDS" >"$out" 2>"$WORK/$name.err" &
   pid=$!
   RECEIVER=$pid
@@ -348,7 +334,7 @@ ratio "saturating, vantrel / reference" "$OURS" "$THEIRS" 1.0
 echo "== latency: $LATENCY_MESSAGES spaced messages at the default --rate (1000 cycles/s), send to line"
 latency() {
   local port pid report
-  port="$(free_port)" || fail "no free port from $PORT_FIRST"
+  port="$(free_port)" || fail "no free UDP port"
   mkfifo "$WORK/latency.fifo" || fail "cannot make $WORK/latency.fifo"
   "$VANTREL" run --ip 127.0.0.1 --port "$port" --json --quiet --seconds "$RECEIVER_SECONDS" \
     >"$WORK/latency.fifo" 2>"$WORK/latency.err" &
