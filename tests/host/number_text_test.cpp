@@ -32,9 +32,12 @@ TEST(NumberText, WholeNumbersAndTheirNeighboursReadAsTheShortestFloatText)
 
 TEST(NumberText, EdgesOfTheWholeNumberPath)
 {
-    const float cases[] = {0.0f,     -0.0f,     0.5f,      -0.5f,          99999.0f,
-                           -99999.0f, 100000.0f, 1e6f,      16777216.0f,    16777217.0f,
-                           1e30f,    -1e30f,    1.5e-45f,  std::numeric_limits<float>::max()};
+    // Zero and halves, the last five-digit whole numbers and the first six-digit
+    // one, 2^24 and the float after it, and the far ends of the range.
+    const float cases[] = {
+        0.0f, -0.0f,       0.5f,        -0.5f, 99999.0f, -99999.0f, 100000.0f,
+        1e6f, 16777216.0f, 16777218.0f, 1e30f, -1e30f,   1.5e-45f,  std::numeric_limits<float>::max(),
+    };
     for (float value : cases) EXPECT_EQ(FloatText(value), ShortestText(value)) << value;
     EXPECT_EQ(FloatText(-0.0f), "-0");
     EXPECT_EQ(FloatText(std::nanf("")), "nan");
