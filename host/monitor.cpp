@@ -30,6 +30,19 @@ float ValueOf(Tarv_Channel* channel)
     return static_cast<Quen_FloatChannel*>(channel)->Quen_FloatChannel::GetFloat();
 }
 
+// The channels linked at a list slot, as GetChildFromLinkPosition reads them.
+const std::vector<Tarv_Channel*>& LinksAt(const TarvChannelState& state, int slot)
+{
+    static const std::vector<Tarv_Channel*> kNone;
+    auto index = static_cast<std::size_t>(slot);
+    return index < state.links.size() ? state.links[index] : kNone;
+}
+
+Tarv_Channel* At(const std::vector<Tarv_Channel*>& channels, int n)
+{
+    return static_cast<std::size_t>(n) < channels.size() ? channels[static_cast<std::size_t>(n)] : nullptr;
+}
+
 void Declare(MonitorChannel& channel, int slot, const char* typeName, const TarvGuid& id, const char* label,
              bool list)
 {
@@ -75,48 +88,74 @@ void MonitorChannel::CallChannel()
     Tarv_Channel::CallChannel();
     if (!sink) return;
 
+    const Linked& linked = Links();
     MonitorReport report{};
-    report.senderIp = TextOf(GetChildFromLinkPosition(kMonitorSenderIp, 0));
-    report.senderPort = ValueOf(GetChildFromLinkPosition(kMonitorSenderPort, 0));
-    Tarv_Channel* mode = GetChildFromLinkPosition(kMonitorMode, 0);
-    report.mode = mode ? vantrel::LowSigned16(ValueOf(mode)) : 0;
+    report.senderIp = TextOf(linked.senderIp);
+    report.senderPort = ValueOf(linked.senderPort);
+    report.mode = linked.mode ? vantrel::LowSigned16(ValueOf(linked.mode)) : 0;
     report.address = "";
     report.typeTags = "";
     report.arguments = arguments;
     if (report.mode == 4) {
-        report.address = TextOf(GetChildFromLinkPosition(kMonitorAddress, 0));
-        report.typeTags = TextOf(GetChildFromLinkPosition(kMonitorTypeTags, 0));
-        ReadArguments(report.typeTags, report);
-        if (std::strcmp(report.address, kNotUnderstood) == 0) ReadReceived(report);
+        report.address = TextOf(linked.address);
+        report.typeTags = TextOf(linked.typeTags);
+        ReadArguments(linked, report.typeTags, report);
+        // An address starts with '/': its first byte tells nearly every message apart.
+        if (report.address[0] == kNotUnderstood[0] && std::strcmp(report.address, kNotUnderstood) == 0)
+            ReadReceived(linked.message, report);
     } else {
-        ReadOutput(report);
+        ReadOutput(linked, report);
     }
     sink(report, sinkContext);
+}
+
+const MonitorChannel::Linked& MonitorChannel::Links()
+{
+    if (linksAt == hostState->linkChanges) return links;
+    linksAt = hostState->linkChanges;
+    links.address = GetChildFromLinkPosition(kMonitorAddress, 0);
+    links.typeTags = GetChildFromLinkPosition(kMonitorTypeTags, 0);
+    links.senderIp = GetChildFromLinkPosition(kMonitorSenderIp, 0);
+    links.senderPort = GetChildFromLinkPosition(kMonitorSenderPort, 0);
+    links.mode = GetChildFromLinkPosition(kMonitorMode, 0);
+    links.message = GetChildFromLinkPosition(kMonitorMessage, 0);
+    Tarv_Channel* output = GetChildFromLinkPosition(kMonitorModeOutput, 0);
+    links.output = output;
+    links.textArguments = &LinksAt(*hostState, kMonitorTextArgs);
+    links.valueArguments = &LinksAt(*hostState, kMonitorValueArgs);
+    links.outputKind = !output                          ? OutputKind::None
+                       : Is(output, kTextTypeId)        ? OutputKind::Text
+                       : Is(output, kValueTypeId)       ? OutputKind::Value
+                       : Is(output, kValueVectorTypeId) ? OutputKind::Vector
+                       : Is(output, kMatrixTypeId)      ? OutputKind::Matrix
+                                                        : OutputKind::None;
+    return links;
 }
 
 // The decoder's numbering: tags from the second character on, the k-th i or
 // f in the k-th Value channel, the j-th s in the j-th Text channel; an
 // argument whose channel is missing is left out.
-void MonitorChannel::ReadArguments(const char* typeTags, MonitorReport& report)
+void MonitorChannel::ReadArguments(const Linked& linked, const char* typeTags, MonitorReport& report)
 {
+    const std::vector<Tarv_Channel*>& textChannels = *linked.textArguments;
+    const std::vector<Tarv_Channel*>& valueChannels = *linked.valueArguments;
     int texts = 0;
     int values = 0;
     int count = 0;
     for (const char* tag = *typeTags ? typeTags + 1 : typeTags; *tag && count < kMaxArguments; ++tag) {
         if (*tag == 'i' || *tag == 'f') {
-            Tarv_Channel* channel = GetChildFromLinkPosition(kMonitorValueArgs, values++);
+            Tarv_Channel* channel = At(valueChannels, values++);
             if (channel) arguments[count++] = {*tag, ValueOf(channel), ""};
         } else if (*tag == 's') {
-            Tarv_Channel* channel = GetChildFromLinkPosition(kMonitorTextArgs, texts++);
+            Tarv_Channel* channel = At(textChannels, texts++);
             if (channel) arguments[count++] = {*tag, 0.0f, TextOf(channel)};
         }
     }
     report.argumentCount = count;
 }
 
-void MonitorChannel::ReadReceived(MonitorReport& report)
+void MonitorChannel::ReadReceived(Tarv_Channel* message, MonitorReport& report)
 {
-    Tarv_Channel* message = GetChildFromLinkPosition(kMonitorMessage, 0);
     if (!message) return;
     auto* buffer = static_cast<Tarv_BufferChannel*>(message);
     ReadMessageHead(buffer->GetData(), buffer->GetByteCount(), received);
@@ -124,25 +163,10 @@ void MonitorChannel::ReadReceived(MonitorReport& report)
     report.receivedTypeTags = received.typeTags;
 }
 
-// The output slot takes any type: its channel's kind is read once per change
-// of the links, not per call.
-MonitorChannel::OutputKind MonitorChannel::KindOfOutput(Tarv_Channel* output)
+void MonitorChannel::ReadOutput(const Linked& linked, MonitorReport& report)
 {
-    if (outputKindAt == hostState->linkChanges) return outputKind;
-    outputKindAt = hostState->linkChanges;
-    outputKind = !output                          ? OutputKind::None
-                 : Is(output, kTextTypeId)        ? OutputKind::Text
-                 : Is(output, kValueTypeId)       ? OutputKind::Value
-                 : Is(output, kValueVectorTypeId) ? OutputKind::Vector
-                 : Is(output, kMatrixTypeId)      ? OutputKind::Matrix
-                                                  : OutputKind::None;
-    return outputKind;
-}
-
-void MonitorChannel::ReadOutput(MonitorReport& report)
-{
-    Tarv_Channel* output = GetChildFromLinkPosition(kMonitorModeOutput, 0);
-    switch (KindOfOutput(output)) {
+    Tarv_Channel* output = linked.output;
+    switch (linked.outputKind) {
     case OutputKind::Text: report.outputText = TextOf(output); break;
     case OutputKind::Value:
         outputValue = ValueOf(output);

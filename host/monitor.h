@@ -7,6 +7,7 @@
 #include "message_head.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vantrel {
 
@@ -77,6 +78,9 @@ public:
     static constexpr int kMaxArguments = 127;
 
     MonitorChannel();
+    // Not copied: what it keeps of its links belongs to this channel's links.
+    MonitorChannel(const MonitorChannel&) = delete;
+    MonitorChannel& operator=(const MonitorChannel&) = delete;
 
     // Marks the channel evaluated, then reports to the sink (none: nothing).
     void CallChannel() override;
@@ -85,19 +89,33 @@ public:
 
 private:
     enum class OutputKind { None, Text, Value, Vector, Matrix };
+    // The channels linked at its slots, and the output's kind: read once per
+    // change of the links, not per call.
+    struct Linked {
+        Tarv_Channel* address = nullptr;
+        Tarv_Channel* typeTags = nullptr;
+        Tarv_Channel* senderIp = nullptr;
+        Tarv_Channel* senderPort = nullptr;
+        Tarv_Channel* mode = nullptr;
+        Tarv_Channel* output = nullptr;
+        Tarv_Channel* message = nullptr;
+        OutputKind outputKind = OutputKind::None;
+        const std::vector<Tarv_Channel*>* textArguments = nullptr;
+        const std::vector<Tarv_Channel*>* valueArguments = nullptr;
+    };
 
-    void ReadArguments(const char* typeTags, MonitorReport& report);
-    void ReadOutput(MonitorReport& report);
-    void ReadReceived(MonitorReport& report);
-    OutputKind KindOfOutput(Tarv_Channel* output);
+    const Linked& Links();
+    void ReadArguments(const Linked& linked, const char* typeTags, MonitorReport& report);
+    void ReadOutput(const Linked& links, MonitorReport& report);
+    void ReadReceived(Tarv_Channel* message, MonitorReport& report);
 
     MonitorSink sink = nullptr;
     void* sinkContext = nullptr;
     MonitorArgument arguments[kMaxArguments] = {};
     float outputValue = 0.0f;
     MessageHead received = {};
-    OutputKind outputKind = OutputKind::None;
-    std::uint64_t outputKindAt = 0;  // the link change outputKind was read at (0: never)
+    Linked links;
+    std::uint64_t linksAt = 0;  // the link change `links` was read at (0: none yet, nothing linked)
 };
 
 }  // namespace vantrel

@@ -146,6 +146,37 @@ TEST_F(Monitor, ReadsTheOutputOfAModeAgainOnceItIsLinkedAnew)
     EXPECT_TRUE(seen.outputValues.empty());
 }
 
+// So are the channels of the other slots: a link made or undone between two
+// calls shows in the second.
+TEST_F(Monitor, ReadsItsSlotsAgainOnceTheyAreLinkedAnew)
+{
+    AddValue(kMonitorMode, 4.0f);
+    AddText(kMonitorSenderIp, "10.0.0.1");
+    AddValue(kMonitorSenderPort, 1000.0f);
+    AddText(kMonitorAddress, "/first");
+    AddText(kMonitorTypeTags, ",is");
+    monitor->CallChannel();
+    EXPECT_EQ(seen.sender, "10.0.0.1:1000");
+    EXPECT_EQ(seen.address, "/first");
+    EXPECT_TRUE(seen.arguments.empty());
+
+    AddText(kMonitorSenderIp, "10.0.0.2");
+    AddValue(kMonitorSenderPort, 2000.0f);
+    AddText(kMonitorAddress, "/second");
+    AddValue(kMonitorValueArgs, 5.0f);
+    AddText(kMonitorTextArgs, "t");
+    monitor->CallChannel();
+    EXPECT_EQ(seen.sender, "10.0.0.2:2000");
+    EXPECT_EQ(seen.address, "/second");
+    EXPECT_EQ(seen.arguments, (std::vector<std::string>{"i:5", "s:t"}));
+
+    UnlinkAll(*monitor);
+    monitor->CallChannel();
+    EXPECT_EQ(seen.mode, 0);
+    EXPECT_EQ(seen.sender, ":0");
+    EXPECT_EQ(seen.address, "");
+}
+
 struct ReceivedCase {
     const char* name;
     const char* address;  // what the decoder wrote
