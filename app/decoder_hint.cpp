@@ -28,7 +28,7 @@ const TagHint kHints[] = {
 
 }  // namespace
 
-void AppendDecoderHint(std::string& out, const char* typeTags)
+void AppendDecoderHint(LineWriter& out, const char* typeTags)
 {
     out += "the decoder reads i, f and s only";
     const char* tag = *typeTags ? typeTags + 1 : typeTags;
@@ -36,7 +36,7 @@ void AppendDecoderHint(std::string& out, const char* typeTags)
     for (const TagHint& hint : kHints) {
         if (*tag != hint.tag) continue;
         out += "; ";
-        out += hint.instead;
+        out.append(hint.instead);
         return;
     }
 }

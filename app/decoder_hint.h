@@ -1,7 +1,7 @@
 // What to tell the sender of a message whose type tags the decoder does not read.
 #pragma once
 
-#include <string>
+#include "line_writer.h"
 
 namespace vantrel::app {
 
@@ -9,6 +9,6 @@ namespace vantrel::app {
 // the second part names what to send instead of the first tag (after the
 // leading ',') that is not i, f or s, and is left out when that tag is not
 // one of OSC's.
-void AppendDecoderHint(std::string& out, const char* typeTags);
+void AppendDecoderHint(LineWriter& out, const char* typeTags);
 
 }  // namespace vantrel::app

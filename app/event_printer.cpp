@@ -4,7 +4,7 @@
 
 namespace vantrel::app {
 
-EventPrinter::EventPrinter(std::FILE* stream, OutputStyle style) : stream(stream), style(style)
+EventPrinter::EventPrinter(std::FILE* stream, OutputStyle style) : stream(stream), style(style), head(style)
 {
     // Room for a full batch and one more long line, so that a steady stream
     // does not grow it.
@@ -26,12 +26,14 @@ void EventPrinter::Sink(const MonitorReport& report, void* context)
     if (printer.batch.empty()) printer.firstWaiting = Clock::now();
     if (printer.watch) {
         // The watch sees the line whole, with its times.
-        FormatReport(printer.line, report, printer.cycle, printer.style);
+        printer.line = printer.head.For(report, printer.cycle);
+        AppendBody(printer.line, report, printer.style);
         StampLine(printer.line, stamp, printer.style);
         printer.watch->Shown(report, stamp, printer.line);
         printer.batch += printer.line;
     } else {
-        AppendReport(printer.batch, report, printer.cycle, printer.style);
+        printer.batch += printer.head.For(report, printer.cycle);
+        AppendBody(printer.batch, report, printer.style);
     }
     printer.batch += '\n';
     ++printer.lines;

@@ -3,6 +3,7 @@
 // line waits long.
 #pragma once
 
+#include "line_head.h"
 #include "monitor.h"
 #include "output_format.h"
 #include "tree.h"
@@ -52,8 +53,9 @@ private:
     std::uint64_t cycle = 0;
     std::uint64_t lines = 0;
     std::uint64_t linesAtCycleStart = 0;
-    std::string batch;               // lines not yet written; its storage is kept
-    std::string line;                // one line for the watch; its storage is kept
+    std::string batch;  // lines not yet written; its storage is kept
+    std::string line;   // one line for the watch; its storage is kept
+    LineHead head;
     Clock::time_point firstWaiting;  // when the batch's first line came
     bool closed = false;
 };

@@ -1,6 +1,7 @@
 #include "output_format.h"
 
 #include "decoder_hint.h"
+#include "line_writer.h"
 #include "number_text.h"
 #include "text_escape.h"
 #include "wirecatch/wirecatch_contract.h"
@@ -12,7 +13,7 @@ namespace vantrel::app {
 namespace {
 
 // Shortest float text; in JSON a non-finite one as the string "nan", "inf", "-inf".
-void AppendNumber(std::string& out, float value, OutputStyle style)
+void AppendNumber(LineWriter& out, float value, OutputStyle style)
 {
     bool quoted = style == OutputStyle::Json && !std::isfinite(value);
     if (quoted) out += '"';
@@ -21,14 +22,14 @@ void AppendNumber(std::string& out, float value, OutputStyle style)
     if (quoted) out += '"';
 }
 
-void AppendInteger(std::string& out, long long value)
+void AppendInteger(LineWriter& out, long long value)
 {
     char text[24];
     auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, result.ptr);
+    out.append(text, static_cast<std::size_t>(result.ptr - text));
 }
 
-void AppendSender(std::string& out, const MonitorReport& report)
+void AppendSender(LineWriter& out, const MonitorReport& report)
 {
     AppendEscaped(out, report.senderIp);
     out += ':';
@@ -38,7 +39,7 @@ void AppendSender(std::string& out, const MonitorReport& report)
 // What a message the decoder did not understand held, and what to send instead:
 //   text  (received /toggle/1 ,T: the decoder reads i, f and s only; send the toggle as a float)
 //   json  ,"received":{"address":"/toggle/1","types":",T","hint":"the decoder reads ..."}
-void AppendReceived(std::string& out, const MonitorReport& report, OutputStyle style)
+void AppendReceived(LineWriter& out, const MonitorReport& report, OutputStyle style)
 {
     if (!report.receivedAddress) return;
     if (style == OutputStyle::Text) {
@@ -61,7 +62,7 @@ void AppendReceived(std::string& out, const MonitorReport& report, OutputStyle s
 }
 
 // The mode's output: a string, one number, or a list of numbers.
-void AppendData(std::string& out, const MonitorReport& report, OutputStyle style)
+void AppendData(LineWriter& out, const MonitorReport& report, OutputStyle style)
 {
     if (report.outputText) {
         if (style == OutputStyle::Text) out += ' ';
@@ -80,13 +81,14 @@ void AppendData(std::string& out, const MonitorReport& report, OutputStyle style
     if (list) out += ']';
 }
 
-}  // namespace
-
-void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle style)
+void AppendArguments(LineWriter& out, const MonitorReport& report, OutputStyle style)
 {
     for (int i = 0; i < report.argumentCount; ++i) {
         const MonitorArgument& argument = report.arguments[i];
-        out += style == OutputStyle::Json ? (i ? "," : "") : " ";
+        if (style == OutputStyle::Text)
+            out += ' ';
+        else if (i)
+            out += ',';
         if (argument.tag == 's')
             AppendQuoted(out, argument.text);
         else
@@ -94,7 +96,7 @@ void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle 
     }
 }
 
-void AppendModeName(std::string& out, int mode)
+void AppendModeName(LineWriter& out, int mode)
 {
     switch (mode) {
     case wirecatch::kTextMode: out += "text"; return;
@@ -106,17 +108,21 @@ void AppendModeName(std::string& out, int mode)
     }
 }
 
-void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style)
+void AppendHead(LineWriter& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style)
 {
-    line.clear();
-    AppendReport(line, report, cycle, style);
+    if (style == OutputStyle::Json) {
+        line += "{\"cycle\":";
+        AppendInteger(line, static_cast<long long>(cycle));
+        line += ",\"from\":\"";
+    }
+    AppendSender(line, report);
+    if (style == OutputStyle::Json) line += '"';
 }
 
-void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style)
+void AppendBody(LineWriter& line, const MonitorReport& report, OutputStyle style)
 {
     bool message = report.mode == wirecatch::kPacketMode;
     if (style == OutputStyle::Text) {
-        AppendSender(line, report);
         line += ' ';
         if (message) {
             AppendEscaped(line, report.address);
@@ -130,11 +136,6 @@ void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t 
         }
         return;
     }
-    line += "{\"cycle\":";
-    AppendInteger(line, static_cast<long long>(cycle));
-    line += ",\"from\":\"";
-    AppendSender(line, report);
-    line += '"';
     if (message) {
         line += ",\"address\":";
         AppendQuoted(line, report.address);
@@ -153,6 +154,45 @@ void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t 
         AppendData(line, report, style);
     }
     line += '}';
+}
+
+}  // namespace
+
+void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle style)
+{
+    LineWriter writer(out);
+    AppendArguments(writer, report, style);
+}
+
+void AppendModeName(std::string& out, int mode)
+{
+    LineWriter writer(out);
+    AppendModeName(writer, mode);
+}
+
+void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style)
+{
+    line.clear();
+    AppendReport(line, report, cycle, style);
+}
+
+void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style)
+{
+    LineWriter writer(line);
+    AppendHead(writer, report, cycle, style);
+    AppendBody(writer, report, style);
+}
+
+void AppendHead(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style)
+{
+    LineWriter writer(line);
+    AppendHead(writer, report, cycle, style);
+}
+
+void AppendBody(std::string& line, const MonitorReport& report, OutputStyle style)
+{
+    LineWriter writer(line);
+    AppendBody(writer, report, style);
 }
 
 }  // namespace vantrel::app

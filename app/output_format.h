@@ -19,6 +19,11 @@ enum class OutputStyle { Text, Json };
 void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style);
 // The same appended to what `line` holds.
 void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style);
+// The line in two parts, the second following the first: the head (the
+// cycle and the sender, which all the messages of one datagram share) and
+// the body (the rest, from the separator after the head on).
+void AppendHead(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style);
+void AppendBody(std::string& line, const MonitorReport& report, OutputStyle style);
 
 // Appends the message's arguments: text " 3 0.75 \"hi\"", JSON "3,0.75,\"hi\"".
 void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle style);

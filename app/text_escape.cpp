@@ -1,5 +1,6 @@
 #include "text_escape.h"
 
+#include <array>
 #include <cstdint>
 
 namespace vantrel::app {
@@ -26,14 +27,14 @@ int SequenceLength(const unsigned char* p)
     return 0;
 }
 
-void AppendUnicodeEscape(std::string& out, std::uint32_t code)
+void AppendUnicodeEscape(LineWriter& out, std::uint32_t code)
 {
     static const char kHex[] = "0123456789abcdef";
     out += "\\u";
     for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
 }
 
-void AppendAscii(std::string& out, unsigned char c)
+void AppendAscii(LineWriter& out, unsigned char c)
 {
     switch (c) {
     case '"': out += "\\\""; return;
@@ -52,7 +53,7 @@ void AppendAscii(std::string& out, unsigned char c)
 }
 
 // The character U+0080 to U+00FF.
-void AppendLatin1(std::string& out, unsigned char c)
+void AppendLatin1(LineWriter& out, unsigned char c)
 {
     if (c <= 0x9F) {
         AppendUnicodeEscape(out, c);  // C1 controls: a terminal may take U+0085 as a line end
@@ -62,18 +63,22 @@ void AppendLatin1(std::string& out, unsigned char c)
     out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
-// Printable ASCII that JSON takes as it is.
-bool Plain(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; }
+// Printable ASCII that JSON takes as it is, by byte value: one look per byte.
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+}();
 
 }  // namespace
 
-void AppendEscaped(std::string& out, const char* bytes)
+void AppendEscaped(LineWriter& out, const char* bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     while (*p) {
         // Runs of plain characters, the usual text, go in one append.
         const unsigned char* run = p;
-        while (Plain(*p)) ++p;
+        while (kPlain[*p]) ++p;
         if (p != run) out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
         if (!*p) break;
         int length = SequenceLength(p);
@@ -93,11 +98,23 @@ void AppendEscaped(std::string& out, const char* bytes)
     }
 }
 
-void AppendQuoted(std::string& out, const char* bytes)
+void AppendQuoted(LineWriter& out, const char* bytes)
 {
     out += '"';
     AppendEscaped(out, bytes);
     out += '"';
+}
+
+void AppendEscaped(std::string& out, const char* bytes)
+{
+    LineWriter writer(out);
+    AppendEscaped(writer, bytes);
+}
+
+void AppendQuoted(std::string& out, const char* bytes)
+{
+    LineWriter writer(out);
+    AppendQuoted(writer, bytes);
 }
 
 }  // namespace vantrel::app

@@ -1,6 +1,8 @@
 // Received bytes as text that can neither split nor forge a line.
 #pragma once
 
+#include "line_writer.h"
+
 #include <string>
 
 namespace vantrel::app {
@@ -11,8 +13,10 @@ namespace vantrel::app {
 // UTF-8. Control characters (C0, DEL, C1) and the line and paragraph
 // separators U+2028 and U+2029 are written as \uXXXX escapes (or \n, \t, ...).
 void AppendEscaped(std::string& out, const char* bytes);
+void AppendEscaped(LineWriter& out, const char* bytes);
 
 // The same between double quotes: a JSON string.
 void AppendQuoted(std::string& out, const char* bytes);
+void AppendQuoted(LineWriter& out, const char* bytes);
 
 }  // namespace vantrel::app

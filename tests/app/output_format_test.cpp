@@ -1,4 +1,5 @@
 // Lines as `vantrel run` prints them: text and JSON, numbers, escapes.
+#include "line_head.h"
 #include "output_format.h"
 #include "text_escape.h"
 
@@ -201,6 +202,89 @@ TEST(TextEscape, KeepsEveryByteAndGivesValidJson)
         nlohmann::json parsed;
         ASSERT_NO_THROW(parsed = nlohmann::json::parse(quoted)) << quoted;
         EXPECT_EQ(parsed.get<std::string>(), c.decoded);
+    }
+}
+
+// A line is gathered in pieces of bounded size: texts longer than that, and
+// escapes that cross its end, must still come whole and in order.
+TEST(TextEscape, KeepsLongTextsWholeAcrossEveryLength)
+{
+    for (std::size_t n : {0, 1, 100, 255, 510, 511, 512, 513, 1023, 1400}) {
+        const std::string bytes = std::string(n, 'a') + "\x01" + std::string(n, 'b') + "\"";
+        std::string escaped = "before ";
+        AppendEscaped(escaped, bytes.c_str());
+        EXPECT_EQ(escaped, "before " + std::string(n, 'a') + "\\u0001" + std::string(n, 'b') + "\\\"") << n;
+    }
+    // Escapes only: six characters for each byte, past the end many times.
+    std::string escaped;
+    AppendEscaped(escaped, std::string(300, '\x1f').c_str());
+    std::string expected;
+    for (int i = 0; i < 300; ++i) expected += "\\u001f";
+    EXPECT_EQ(escaped, expected);
+}
+
+TEST(MessageLine, KeepsAllOfAMessageLongerThanAPiece)
+{
+    const std::string longText(1400, 'x');
+    const std::string controls(200, '\n');
+    std::vector<MonitorArgument> arguments = {Text(longText.c_str()), Value('f', 0.5f),
+                                              Text(controls.c_str())};
+    MonitorReport report{};
+    report.senderIp = "127.0.0.1";
+    report.senderPort = 9.0f;
+    report.mode = 4;
+    report.address = "/long";
+    report.typeTags = ",sfs";
+    report.arguments = arguments.data();
+    report.argumentCount = 3;
+
+    std::string line;
+    FormatReport(line, report, 3, OutputStyle::Json);
+    nlohmann::json parsed = nlohmann::json::parse(line);
+    EXPECT_EQ(parsed["args"][0], longText);
+    EXPECT_EQ(parsed["args"][1], 0.5);
+    EXPECT_EQ(parsed["args"][2], controls);
+    EXPECT_EQ(line.back(), '}');
+}
+
+// The head kept from one report to the next is always what AppendHead
+// writes for the report at hand.
+TEST(LineHead, IsWhatAppendHeadWritesWhateverChanged)
+{
+    struct Step {
+        const char* why;
+        const char* senderIp;
+        float senderPort;
+        std::uint64_t cycle;
+    };
+    const Step steps[] = {
+        {"the first", "127.0.0.1", 50123.0f, 1},
+        {"the same again", "127.0.0.1", 50123.0f, 1},
+        {"another cycle", "127.0.0.1", 50123.0f, 2},
+        {"another port", "127.0.0.1", 50124.0f, 2},
+        {"another address", "127.0.0.2", 50124.0f, 2},
+        {"a longer address", "192.168.100.200", 50124.0f, 2},
+        {"a shorter address", "10.0.0.1", 50124.0f, 2},
+        {"port 0", "10.0.0.1", 0.0f, 2},
+        {"port -0", "10.0.0.1", -0.0f, 2},
+        {"port NaN", "10.0.0.1", kNan, 2},
+        {"port NaN again", "10.0.0.1", kNan, 2},
+        {"an empty address", "", kNan, 2},
+        {"a long address", "a-sender-name-much-longer-than-the-room-kept-for-the-usual-dotted-address", 7.0f,
+         3},
+    };
+    for (OutputStyle style : {OutputStyle::Text, OutputStyle::Json}) {
+        LineHead head(style);
+        for (const Step& step : steps) {
+            // A copy of the text, so that only its content can match the last one.
+            std::string ip = step.senderIp;
+            MonitorReport report{};
+            report.senderIp = ip.c_str();
+            report.senderPort = step.senderPort;
+            std::string expected;
+            AppendHead(expected, report, step.cycle, style);
+            EXPECT_EQ(head.For(report, step.cycle), expected) << step.why;
+        }
     }
 }
 
