@@ -17,7 +17,8 @@ const std::string& LineHead::For(const MonitorReport& report, std::uint64_t newC
     auto portBits = std::bit_cast<std::uint32_t>(report.senderPort);
     // A text line shows no cycle.
     bool sameCycle = style == OutputStyle::Text || newCycle == cycle;
-    if (valid && sameCycle && portBits == senderPortBits && std::strcmp(report.senderIp, senderIp.c_str()) == 0)
+    if (valid && sameCycle && portBits == senderPortBits &&
+        std::strcmp(report.senderIp, senderIp.c_str()) == 0)
         return text;
     text.clear();
     AppendHead(text, report, newCycle, style);

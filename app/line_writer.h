@@ -16,15 +16,11 @@ public:
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
 
-    // What does not fit in the array goes to the string.
     void append(const char* text, std::size_t length)
     {
         if (length > sizeof pending - used) {
-            Flush();
-            if (length > sizeof pending) {
-                out.append(text, length);
-                return;
-            }
+            AppendPast(text, length);
+            return;
         }
         std::memcpy(pending + used, text, length);
         used += length;
@@ -44,13 +40,13 @@ public:
         return *this;
     }
 
-    void Flush()
-    {
-        out.append(pending, used);
-        used = 0;
-    }
+    // Hands what is gathered to the string.
+    void Flush();
 
 private:
+    // What does not fit in the array: the array is flushed first.
+    void AppendPast(const char* text, std::size_t length);
+
     std::string& out;
     char pending[512];
     std::size_t used = 0;
