@@ -4,11 +4,11 @@
 # for: shown, each message once and in order, or counted as dropped by the
 # kernel in vantrel's --stats line. Then the same burst into the reference
 # receive-decode-print loop and the ratio of the two; the burst again with the
-# live page open in headless Chromium; a saturating run, three senders at
-# once, into each; the latency from send to line of spaced messages at the
+# live page open in headless Chromium; saturating runs, three senders at
+# once, into each in turn; the latency from send to line of spaced messages at the
 # default --rate; and the highest paced send rate at which vantrel's default
 # --rate drops nothing. Linux only.
-#   bench/flood/flood.sh BIN_DIR [--count N] [--saturate-count N] [--search-seconds S]
+#   bench/flood/flood.sh BIN_DIR [--count N] [--saturate-count N] [--saturate-pairs N] [--search-seconds S]
 # BIN_DIR holds vantrel and the vantrel_flood_* programs. Exit code 0 when
 # every check holds and the one-sender end-to-end rate is at least half the
 # reference's; the other ratios are reported against their targets.
@@ -20,12 +20,14 @@ shift
 COUNT=100000
 SATURATE_COUNT=100000
 SATURATE_SENDERS=3
+SATURATE_PAIRS=3
 LATENCY_MESSAGES=200
 SEARCH_SECONDS=4
 while (($#)); do
   case "$1" in
     --count) COUNT="${2:?}"; shift 2 ;;
     --saturate-count) SATURATE_COUNT="${2:?}"; shift 2 ;;
+    --saturate-pairs) SATURATE_PAIRS="${2:?}"; shift 2 ;;
     --search-seconds) SEARCH_SECONDS="${2:?}"; shift 2 ;;
     *) echo "flood: unknown option $1" >&2; exit 2 ;;
   esac
@@ -161,7 +163,8 @@ send() {
   local name=$1 port=$2 count=$3 rate=$4 senders=${5:-1} i report sent messages start end
   local pids=()
   for ((i = 0; i < senders; i++)); do
-    "$SEND" --port "$port" --count "$count" --rate "$rate" --seconds "$SEND_SECONDS" >"$WORK/$name.send$i" &
+    ${SENDER_PINS[$i]:+taskset -c "${SENDER_PINS[$i]}"} "$SEND" --port "$port" --count "$count" --rate "$rate" \
+      --seconds "$SEND_SECONDS" >"$WORK/$name.send$i" &
     pids+=($!)
   done
   for ((i = 0; i < senders; i++)); do
@@ -233,6 +236,12 @@ close_page() {
   PAGE=""
 }
 
+# Processors for the saturating runs (empty: the system's choice): the
+# receiver on one, each sender on another of its own, so that the two
+# receivers under comparison are scheduled alike.
+RECEIVER_PIN=""
+SENDER_PINS=()
+
 # flood_vantrel NAME COUNT SEND_RATE SENDERS [vantrel run options]: sets RESULT.
 # With WITH_PAGE=1 the options hold --web and a page is open during the send.
 WITH_PAGE=0
@@ -241,7 +250,7 @@ flood_vantrel() {
   shift 4
   local out="$WORK/$name.out" err="$WORK/$name.err"
   port="$(free_port)" || fail "no free UDP port"
-  "$VANTREL" run --ip 127.0.0.1 --port "$port" --json --stats --quiet \
+  ${RECEIVER_PIN:+taskset -c "$RECEIVER_PIN"} "$VANTREL" run --ip 127.0.0.1 --port "$port" --json --stats --quiet \
     --seconds "$RECEIVER_SECONDS" "$@" >"$out" 2>"$err" &
   pid=$!
   RECEIVER=$pid
@@ -263,7 +272,8 @@ flood_reference() {
   local name=$1 count=$2 senders=$3 port pid dropped elapsed
   local out="$WORK/$name.out"
   port="$(free_port)" || fail "no free UDP port"
-  "$REFERENCE" --port "$port" --seconds "$RECEIVER_SECONDS" >"$out" 2>"$WORK/$name.err" &
+  ${RECEIVER_PIN:+taskset -c "$RECEIVER_PIN"} "$REFERENCE" --port "$port" --seconds "$RECEIVER_SECONDS" \
+    >"$out" 2>"$WORK/$name.err" &
   pid=$!
   RECEIVER=$pid
   wait_bound "$port" "$pid"
@@ -320,16 +330,45 @@ WEB="$(field datagrams_per_s "$RESULT")"
 # Two runs of one burst differ by more than the target: shown, not judged.
 ratio "with the page / without" "$WEB" "$OURS" 0.9
 
-echo "== saturating: $SATURATE_SENDERS senders at once, $SATURATE_COUNT datagrams each, faster than either receiver"
-flood_vantrel saturate "$SATURATE_COUNT" 0 "$SATURATE_SENDERS" --rate 0
-show "vantrel run --rate 0" "$SATURATE_SENDERS"
-OURS="$(field datagrams_per_s "$RESULT")"
-flood_reference saturate-reference "$SATURATE_COUNT" "$SATURATE_SENDERS"
-show "reference loop" "$SATURATE_SENDERS"
-THEIRS="$(field datagrams_per_s "$RESULT")"
+echo "== saturating: $SATURATE_SENDERS senders at once, $SATURATE_COUNT datagrams each, faster than either receiver;" \
+  "$SATURATE_PAIRS pairs of runs, vantrel and the reference in turn"
+# One pair swings by more than the gap between the two on a shared machine:
+# the verdict is the median of the pairs' ratios, each pair in the other
+# order than the last, with the processors pinned when there are enough.
+read -r -a CPUS <<<"$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
+if ((${#CPUS[@]} > SATURATE_SENDERS)); then
+  RECEIVER_PIN=${CPUS[-1]}
+  for ((i = 0; i < SATURATE_SENDERS; i++)); do SENDER_PINS+=("${CPUS[-2 - i]}"); done
+  echo "receivers on processor $RECEIVER_PIN, senders on ${SENDER_PINS[*]}"
+fi
+RATIOS=()
+for ((pair = 1; pair <= SATURATE_PAIRS; pair++)); do
+  for who in vantrel reference; do
+    ((pair % 2 == 0)) && who=$([[ $who == vantrel ]] && echo reference || echo vantrel)
+    if [[ $who == vantrel ]]; then
+      flood_vantrel saturate "$SATURATE_COUNT" 0 "$SATURATE_SENDERS" --rate 0
+      show "pair $pair: vantrel" "$SATURATE_SENDERS"
+      OURS="$(field datagrams_per_s "$RESULT")"
+    else
+      flood_reference saturate-reference "$SATURATE_COUNT" "$SATURATE_SENDERS"
+      show "pair $pair: reference loop" "$SATURATE_SENDERS"
+      THEIRS="$(field datagrams_per_s "$RESULT")"
+    fi
+  done
+  RATIOS+=("$(awk -v a="$OURS" -v b="$THEIRS" 'BEGIN { printf "%.3f", a / b }')")
+  echo "pair $pair: vantrel / reference ${RATIOS[-1]}"
+done
+RECEIVER_PIN=""
+SENDER_PINS=()
 echo "accounting holds: every datagram of every sender shown or counted as dropped"
-# Its target is 1; runs on a shared machine differ by more than the gap: shown, not judged.
-ratio "saturating, vantrel / reference" "$OURS" "$THEIRS" 1.0
+# Its target is 1: reported, not judged, as runs on a shared machine move by more.
+printf '%s\n' "${RATIOS[@]}" | sort -n | awk -v pairs="$SATURATE_PAIRS" '
+  { r[NR] = $1 }
+  END {
+    median = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
+    printf "end-to-end ratio saturating, vantrel / reference: median of %d pairs %.2f (%.2f–%.2f) (at least 1.00: %s)\n",
+      pairs, median, r[1], r[NR], (median >= 1 ? "met" : "NOT met")
+  }'
 
 echo "== latency: $LATENCY_MESSAGES spaced messages at the default --rate (1000 cycles/s), send to line"
 latency() {
