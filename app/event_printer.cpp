@@ -46,11 +46,11 @@ void EventPrinter::BeginCycle(std::uint64_t number)
     linesAtCycleStart = lines;
 }
 
-void EventPrinter::EndCycle()
+void EventPrinter::EndCycle(Clock::time_point now)
 {
     if (watch) watch->EndCycle();
     if (batch.empty()) return;
-    if (lines == linesAtCycleStart || Clock::now() - firstWaiting >= kLongestWait) Flush();
+    if (lines == linesAtCycleStart || now - firstWaiting >= kLongestWait) Flush();
 }
 
 void EventPrinter::Flush()

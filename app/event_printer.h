@@ -34,8 +34,8 @@ public:
 
     void BeginCycle(std::uint64_t number);
     // Writes the batch when this cycle brought no line (the receiver found
-    // nothing waiting) or when its first line has waited kLongestWait.
-    void EndCycle();
+    // nothing waiting) or when its first line has waited kLongestWait by `now`.
+    void EndCycle(Clock::time_point now);
     // Writes the batch now: before the loop sleeps, and at the end.
     void Flush();
 

@@ -34,14 +34,17 @@ long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds,
                   CycleWatcher* watcher, const std::function<bool()>& afterFirstCycle)
 {
     const Clock::time_point start = Clock::now();
+    // One reading of the clock per cycle serves the printer and the bound.
+    Clock::time_point now = start;
     long long count = 0;
     while (!StopRequested() && !printer.Closed()) {
         if (bounds.cycles && count >= *bounds.cycles) break;
-        if (bounds.seconds && SecondsSince(start) >= *bounds.seconds) break;
+        if (bounds.seconds && std::chrono::duration<double>(now - start).count() >= *bounds.seconds) break;
         printer.BeginCycle(static_cast<std::uint64_t>(count) + 1);
         cycle.Run();
         if (watcher) watcher->AfterCycle(cycle);
-        printer.EndCycle();
+        now = Clock::now();
+        printer.EndCycle(now);
         if (stats) stats->Count(cycle);
         ++count;
         if (count == 1 && afterFirstCycle && !afterFirstCycle()) break;
@@ -51,6 +54,7 @@ long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds,
             // Nothing to do until the next cycle: what waits is written now.
             if (SecondsSince(start) < next) printer.Flush();
             SleepUntil(start, next);
+            now = Clock::now();
         }
     }
     printer.Flush();

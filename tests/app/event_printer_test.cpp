@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -51,11 +52,28 @@ TEST_F(Printer, ACycleThatBringsNoLineWritesWhatWaits)
     printer.BeginCycle(1);
     monitor->CallChannel();
     monitor->CallChannel();
-    printer.EndCycle();
+    printer.EndCycle(EventPrinter::Clock::now());
+    EXPECT_EQ(Written(stream), "");
     printer.BeginCycle(2);
-    printer.EndCycle();
+    printer.EndCycle(EventPrinter::Clock::now());
     EXPECT_EQ(Written(stream), std::string(kLine) + kLine);
     EXPECT_EQ(printer.LinesWritten(), 2u);
+}
+
+// While every cycle brings lines, the first waits no longer than kLongestWait.
+TEST_F(Printer, ALineWaitsNoLongerThanTheLongestWait)
+{
+    ASSERT_NE(monitor, nullptr);
+    const EventPrinter::Clock::time_point before = EventPrinter::Clock::now();
+    printer.BeginCycle(1);
+    monitor->CallChannel();
+    const EventPrinter::Clock::time_point after = EventPrinter::Clock::now();
+    printer.EndCycle(before + EventPrinter::kLongestWait - std::chrono::microseconds(1));
+    EXPECT_EQ(Written(stream), "");
+    printer.BeginCycle(2);
+    monitor->CallChannel();
+    printer.EndCycle(after + EventPrinter::kLongestWait);
+    EXPECT_EQ(Written(stream), std::string(kLine) + kLine);
 }
 
 TEST_F(Printer, FlushWritesAtOnceAndAFullBatchWritesItself)
