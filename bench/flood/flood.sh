@@ -366,7 +366,7 @@ printf '%s\n' "${RATIOS[@]}" | sort -n | awk -v pairs="$SATURATE_PAIRS" '
   { r[NR] = $1 }
   END {
     median = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
-    printf "end-to-end ratio saturating, vantrel / reference: median of %d pairs %.2f (%.2f–%.2f) (at least 1.00: %s)\n",
+    printf "end-to-end ratio saturating, vantrel / reference: median of %d pairs %.3f (%.2f–%.2f) (at least 1.00: %s)\n",
       pairs, median, r[1], r[NR], (median >= 1 ? "met" : "NOT met")
   }'
 
