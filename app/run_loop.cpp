@@ -11,10 +11,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start)
+double SecondsBetween(Clock::time_point start, Clock::time_point end)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return std::chrono::duration<double>(end - start).count();
 }
+
+double SecondsSince(Clock::time_point start) { return SecondsBetween(start, Clock::now()); }
 
 // Sleeps until `target` seconds after `start` in short steps, so that a stop
 // signal is seen soon; in double seconds, so that no period overflows the clock.
@@ -39,7 +41,7 @@ long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds,
     long long count = 0;
     while (!StopRequested() && !printer.Closed()) {
         if (bounds.cycles && count >= *bounds.cycles) break;
-        if (bounds.seconds && std::chrono::duration<double>(now - start).count() >= *bounds.seconds) break;
+        if (bounds.seconds && SecondsBetween(start, now) >= *bounds.seconds) break;
         printer.BeginCycle(static_cast<std::uint64_t>(count) + 1);
         cycle.Run();
         if (watcher) watcher->AfterCycle(cycle);
