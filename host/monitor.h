@@ -7,6 +7,7 @@
 #include "message_head.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vantrel {
@@ -115,7 +116,7 @@ private:
     float outputValue = 0.0f;
     MessageHead received = {};
     Linked links;
-    std::uint64_t linksAt = 0;  // the link change `links` was read at (0: none yet, nothing linked)
+    std::optional<std::uint64_t> linksAt;  // the link change `links` was read at; none before the first call
 };
 
 }  // namespace vantrel
