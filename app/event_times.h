@@ -18,7 +18,7 @@ struct EventStamp {
     std::optional<float> due;
 };
 
-// Adds the times to a line that FormatReport wrote, when `stamp.shown`:
+// Adds the times to a line as FormatReport writes it, when `stamp.shown`:
 //   text  10:15:08.123 127.0.0.1:50123 /foo ,f 1.5 due +0.250s   ("due now" for 0)
 //   json  {... ,"time":"2026-12-24T10:15:08.123Z","due":0.25}
 void StampLine(std::string& line, const EventStamp& stamp, OutputStyle style);

@@ -173,11 +173,6 @@ void AppendModeName(std::string& out, int mode)
 void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style)
 {
     line.clear();
-    AppendReport(line, report, cycle, style);
-}
-
-void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style)
-{
     LineWriter writer(line);
     AppendHead(writer, report, cycle, style);
     AppendBody(writer, report, style);

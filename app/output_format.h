@@ -17,8 +17,6 @@ enum class OutputStyle { Text, Json };
 //         {"cycle":7,"from":"127.0.0.1:50123","mode":"text","data":"hello"}
 // A message the decoder did not understand also shows what it held (below).
 void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style);
-// The same appended to what `line` holds.
-void AppendReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style);
 // The line in two parts, the second following the first: the head (the
 // cycle and the sender, which all the messages of one datagram share) and
 // the body (the rest, from the separator after the head on).

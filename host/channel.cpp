@@ -29,6 +29,13 @@ void TarvChannelState::LinksChanged()
     childrenStale = true;
 }
 
+const std::vector<Tarv_Channel*>& TarvChannelState::LinksAt(int slot) const
+{
+    static const std::vector<Tarv_Channel*> kNone;
+    return slot >= 0 && static_cast<std::size_t>(slot) < links.size() ? links[static_cast<std::size_t>(slot)]
+                                                                      : kNone;
+}
+
 void TarvChannelState::DeriveChildren()
 {
     childrenStale = false;
@@ -131,9 +138,7 @@ Tarv_Channel* Tarv_Channel::GetChild(int i) const
 
 Tarv_Channel* Tarv_Channel::GetChildFromLinkPosition(int slot, int n) const
 {
-    if (slot < 0 || n < 0 || static_cast<std::size_t>(slot) >= hostState->links.size()) return nullptr;
-    const auto& links = hostState->links[static_cast<std::size_t>(slot)];
-    return static_cast<std::size_t>(n) < links.size() ? links[static_cast<std::size_t>(n)] : nullptr;
+    return TarvChannelState::At(hostState->LinksAt(slot), n);
 }
 
 bool Tarv_Channel::CheckRenderCount()

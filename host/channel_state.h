@@ -23,6 +23,14 @@ struct TarvChannelState {
     bool beingEvaluated = false;           // inside its GetFloat, called by the host
 
     void LinksChanged();
+    // The channels linked at `slot`, in link order; none for a slot not declared.
+    const std::vector<Tarv_Channel*>& LinksAt(int slot) const;
+    // The `n`-th of them, or null.
+    static Tarv_Channel* At(const std::vector<Tarv_Channel*>& linked, int n)
+    {
+        return n >= 0 && static_cast<std::size_t>(n) < linked.size() ? linked[static_cast<std::size_t>(n)]
+                                                                     : nullptr;
+    }
     // Inline, as every GetChild asks: the common case is one test.
     const std::vector<Tarv_Channel*>& Children()
     {

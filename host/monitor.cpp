@@ -30,19 +30,6 @@ float ValueOf(Tarv_Channel* channel)
     return static_cast<Quen_FloatChannel*>(channel)->Quen_FloatChannel::GetFloat();
 }
 
-// The channels linked at a list slot, as GetChildFromLinkPosition reads them.
-const std::vector<Tarv_Channel*>& LinksAt(const TarvChannelState& state, int slot)
-{
-    static const std::vector<Tarv_Channel*> kNone;
-    auto index = static_cast<std::size_t>(slot);
-    return index < state.links.size() ? state.links[index] : kNone;
-}
-
-Tarv_Channel* At(const std::vector<Tarv_Channel*>& channels, int n)
-{
-    return static_cast<std::size_t>(n) < channels.size() ? channels[static_cast<std::size_t>(n)] : nullptr;
-}
-
 void Declare(MonitorChannel& channel, int slot, const char* typeName, const TarvGuid& id, const char* label,
              bool list)
 {
@@ -121,8 +108,8 @@ const MonitorChannel::Linked& MonitorChannel::Links()
     links.message = GetChildFromLinkPosition(kMonitorMessage, 0);
     Tarv_Channel* output = GetChildFromLinkPosition(kMonitorModeOutput, 0);
     links.output = output;
-    links.textArguments = &LinksAt(*hostState, kMonitorTextArgs);
-    links.valueArguments = &LinksAt(*hostState, kMonitorValueArgs);
+    links.textArguments = &hostState->LinksAt(kMonitorTextArgs);
+    links.valueArguments = &hostState->LinksAt(kMonitorValueArgs);
     links.outputKind = !output                          ? OutputKind::None
                        : Is(output, kTextTypeId)        ? OutputKind::Text
                        : Is(output, kValueTypeId)       ? OutputKind::Value
@@ -144,10 +131,10 @@ void MonitorChannel::ReadArguments(const Linked& linked, const char* typeTags, M
     int count = 0;
     for (const char* tag = *typeTags ? typeTags + 1 : typeTags; *tag && count < kMaxArguments; ++tag) {
         if (*tag == 'i' || *tag == 'f') {
-            Tarv_Channel* channel = At(valueChannels, values++);
+            Tarv_Channel* channel = TarvChannelState::At(valueChannels, values++);
             if (channel) arguments[count++] = {*tag, ValueOf(channel), ""};
         } else if (*tag == 's') {
-            Tarv_Channel* channel = At(textChannels, texts++);
+            Tarv_Channel* channel = TarvChannelState::At(textChannels, texts++);
             if (channel) arguments[count++] = {*tag, 0.0f, TextOf(channel)};
         }
     }
