@@ -10,11 +10,19 @@
 // line; with `--reference` the output is the reference loop's, whose lines
 // have the same shape. On success one line on stdout:
 //   shown datagrams=N messages=N dropped=N [datagrams_per_s=X messages_per_s=X]
+//     [all_sending_datagrams_per_s=X all_sending_s=T]
+// With `--sender-report FILE` for each sender (vantrel_flood_send's stdout),
+// all_sending_datagrams_per_s is the receiver's rate while every sender was
+// sending: of each sender, the datagrams it sent between its marks inside
+// that stretch and that were shown, per second of those marks, summed. Unlike
+// the rate from the first send to the last line, it leaves out the start and
+// the end of a burst, when fewer senders than K run.
 #include "workload.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -94,10 +102,97 @@ Stats ReadStats(const std::string& path)
     return *found;
 }
 
+// The value of `key=` among the words of `line`.
+std::optional<std::string_view> Field(std::string_view line, std::string_view key)
+{
+    for (std::size_t at = 0; at < line.size();) {
+        std::size_t end = line.find(' ', at);
+        if (end == std::string_view::npos) end = line.size();
+        std::string_view word = line.substr(at, end - at);
+        if (word.size() > key.size() && word.substr(0, key.size()) == key && word[key.size()] == '=')
+            return word.substr(key.size() + 1);
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+// Of one sender: the datagrams it sent between two of its marks, and the
+// seconds between those marks.
+struct Stretch {
+    std::uint64_t firstSeq = 0, endSeq = 0;
+    double seconds = 0.0;
+};
+
+struct SenderReport {
+    std::string from;  // as the receiver shows it
+    std::int64_t startNs = 0, endNs = 0;
+    std::vector<std::int64_t> marks;  // of datagrams 0, kMarkEvery, ...
+};
+
+SenderReport ReadSenderReport(const std::string& path)
+{
+    std::ifstream in = Open(path);
+    std::string sentLine, marksLine;
+    if (!std::getline(in, sentLine) || sentLine.rfind("sent ", 0) != 0 || !std::getline(in, marksLine) ||
+        marksLine.rfind("marks ", 0) != 0)
+        Fail(path, ": not a sender's report");
+    auto number = [&](std::string_view line, std::string_view key) {
+        std::optional<std::string_view> text = Field(line, key);
+        std::optional<std::uint64_t> value = text ? Digits(*text) : std::nullopt;
+        if (!value) Fail(path, ": no number for ", key, "=");
+        return *value;
+    };
+    SenderReport report;
+    report.from = "127.0.0.1:" + std::to_string(number(sentLine, "port"));
+    report.startNs = static_cast<std::int64_t>(number(sentLine, "start_ns"));
+    report.endNs = static_cast<std::int64_t>(number(sentLine, "end_ns"));
+    if (number(marksLine, "every") != vantrel::flood::kMarkEvery)
+        Fail(path, ": marks not every ", vantrel::flood::kMarkEvery, " datagrams");
+    std::string_view list = Field(marksLine, "ns").value_or("");
+    for (std::size_t at = 0; at < list.size();) {
+        std::size_t end = std::min(list.find(',', at), list.size());
+        std::optional<std::uint64_t> mark = Digits(list.substr(at, end - at));
+        if (!mark) Fail(path, ": a mark that is not a number");
+        if (!report.marks.empty() && static_cast<std::int64_t>(*mark) <= report.marks.back())
+            Fail(path, ": marks not rising");
+        report.marks.push_back(static_cast<std::int64_t>(*mark));
+        at = end + 1;
+    }
+    return report;
+}
+
+// Each sender's stretch between its first and its last mark while every
+// sender was sending, by the port it sent from.
+std::map<std::string, Stretch> AllSendingStretches(const std::vector<SenderReport>& reports)
+{
+    std::int64_t from = reports.front().startNs, to = reports.front().endNs;
+    for (const SenderReport& report : reports) {
+        from = std::max(from, report.startNs);
+        to = std::min(to, report.endNs);
+    }
+    std::map<std::string, Stretch> stretches;
+    for (const SenderReport& report : reports) {
+        const auto& marks = report.marks;
+        auto first = std::lower_bound(marks.begin(), marks.end(), from);
+        auto last = std::upper_bound(marks.begin(), marks.end(), to);
+        if (last - first < 2)
+            Fail("sender on ", report.from, ": fewer than two marks while all ", reports.size(),
+                 " senders were sending");
+        --last;
+        Stretch& stretch = stretches[report.from];
+        stretch.firstSeq = static_cast<std::uint64_t>(first - marks.begin()) * vantrel::flood::kMarkEvery;
+        stretch.endSeq = static_cast<std::uint64_t>(last - marks.begin()) * vantrel::flood::kMarkEvery;
+        stretch.seconds = static_cast<double>(*last - *first) / 1e9;
+    }
+    if (stretches.size() != reports.size()) Fail("two sender reports name the same port");
+    return stretches;
+}
+
 struct Shown {
     std::uint64_t datagrams = 0;
     std::uint64_t messages = 0;
     std::optional<std::uint64_t> firstMissing;
+    std::map<std::string, std::uint64_t> inStretch;  // datagrams within each sender's stretch
 };
 
 // A whole number argument of a flood message, below 2^24 so that it came
@@ -115,7 +210,8 @@ std::uint64_t WholeArgument(const nlohmann::json& value, std::uint64_t lineNumbe
 // Walks the event lines (`vantrel run --json`'s, or the reference loop's of
 // the same shape): from each of at most `senders` senders, datagrams in
 // rising order, each with messages 0 to n - 1 of its kind; cycles rising.
-Shown ReadEventLines(const std::string& path, std::uint64_t sent, std::uint64_t senders)
+Shown ReadEventLines(const std::string& path, std::uint64_t sent, std::uint64_t senders,
+                     const std::map<std::string, Stretch>& stretches)
 {
     // One sender's place in its own datagrams.
     struct Sender {
@@ -166,6 +262,10 @@ Shown ReadEventLines(const std::string& path, std::uint64_t sent, std::uint64_t 
             sender.nextIndex = 0;
             sender.firstLine = lineNumber;
             ++shown.datagrams;
+            if (auto stretch = stretches.find(name); stretch != stretches.end() &&
+                                                     lineSeq >= stretch->second.firstSeq &&
+                                                     lineSeq < stretch->second.endSeq)
+                ++shown.inStretch[name];
         }
         if (index != static_cast<std::uint64_t>(sender.nextIndex) ||
             sender.nextIndex >= MessagesIn(static_cast<std::uint32_t>(lineSeq)))
@@ -227,6 +327,8 @@ int main(int argc, char** argv)
         ->needs(statsOption);
     program.add_option("--elapsed", elapsed, "Seconds from the first send to the last line")
         ->check(CLI::PositiveNumber);
+    std::vector<std::string> senderReports;
+    program.add_option("--sender-report", senderReports, "A sender's stdout, once for each sender");
     statsOption->excludes(referenceOption);
     referenceOption->needs(droppedOption);
     droppedOption->needs(referenceOption);
@@ -237,7 +339,13 @@ int main(int argc, char** argv)
     }
 
     try {
-        Shown shown = ReadEventLines(output, sent, senders);
+        std::vector<SenderReport> reports;
+        for (const std::string& path : senderReports) reports.push_back(ReadSenderReport(path));
+        if (!reports.empty() && reports.size() != senders)
+            Fail(reports.size(), " sender reports for ", senders, " senders");
+        const std::map<std::string, Stretch> stretches =
+            reports.empty() ? std::map<std::string, Stretch>{} : AllSendingStretches(reports);
+        Shown shown = ReadEventLines(output, sent, senders, stretches);
         if (!reference) {
             Stats stats = ReadStats(statsPath);
             if (kernelDropped && *kernelDropped != stats.dropped)
@@ -259,6 +367,14 @@ int main(int argc, char** argv)
             std::printf(" datagrams_per_s=%.0f messages_per_s=%.0f",
                         static_cast<double>(shown.datagrams) / *elapsed,
                         static_cast<double>(shown.messages) / *elapsed);
+        if (!stretches.empty()) {
+            double perSecond = 0.0, shortest = stretches.begin()->second.seconds;
+            for (const auto& [from, stretch] : stretches) {
+                perSecond += static_cast<double>(shown.inStretch[from]) / stretch.seconds;
+                shortest = std::min(shortest, stretch.seconds);
+            }
+            std::printf(" all_sending_datagrams_per_s=%.0f all_sending_s=%.3f", perSecond, shortest);
+        }
         std::printf("\n");
     } catch (const Discrepancy& discrepancy) {
         std::fprintf(stderr, "vantrel_flood_check: FAILED: %s\n", discrepancy.what());

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The flood checker's own cases, on hand-made output: four datagrams sent
 # (0 and 2 single messages, 1 and 3 bundles of eight), shown whole, in part,
-# out of order or wrongly, each case with the verdict it must give.
+# out of order or wrongly, each case with the verdict it must give; then
+# the rate while all senders sent, from hand-made sender reports.
 #   bench/flood/check_test.sh PATH/TO/vantrel_flood_check
 set -uo pipefail
 
@@ -101,6 +102,56 @@ SENT_EACH=2 expect "two senders, one datagram lost" "datagrams unaccounted for: 
   "$(from 40000 1; from 40001 2; datagram 3 1)" "" --reference --dropped 0 --senders 2
 SENT_EACH=2 expect "a third sender" "line 3: from another sender than the 2 seen" \
   "$(from 40000 1; from 40001 2; from 40002 3)" "" --reference --dropped 3 --senders 2
+
+# The rate while every sender sent, from the senders' reports: each sender's
+# datagrams between its first and last mark inside the stretch in which all
+# sent, per second of those marks, summed.
+# burst PORT STEP: the lines of datagrams 0 to 1023 from PORT, every STEP-th one.
+burst() {
+  awk -v port="$1" -v step="$2" 'BEGIN {
+    for (seq = 0; seq < 1024; seq += step)
+      for (k = 0; k < (seq % 2 ? 8 : 1); k++)
+        printf "{\"cycle\":1,\"from\":\"127.0.0.1:%d\",\"address\":\"/flood\",\"types\":\",ii\",\"args\":[%d,%d]}\n", port, seq, k
+  }'
+}
+# report FILE PORT START END MARK...: a sender's report, times in milliseconds.
+report() {
+  local file=$1 port=$2 start=$3 end=$4
+  shift 4
+  local marks=() mark
+  for mark in "$@"; do marks+=("${mark}000000"); done
+  printf 'sent datagrams=1024 messages=4608 seconds=1 start_ns=%s000000 end_ns=%s000000 port=%s\n' \
+    "$start" "$end" "$port" >"$file"
+  printf 'marks every=256 ns=%s\n' "$(IFS=,; echo "${marks[*]}")" >>"$file"
+}
+# Sender 40000 sent from 10 ms to 50 ms, marks at 10, 20, 30 and 40; sender
+# 40001 from 15 ms to 46 ms, marks at 15 to 45. All sent from 15 to 46 ms:
+# datagrams 256 to 767 of the first over 20 ms, 0 to 767 of the second over 30 ms.
+report "$DIR/a" 40000 10 50 10 20 30 40
+report "$DIR/b" 40001 15 46 15 25 35 45
+EVERY_OTHER="$(burst 40000 1; burst 40001 2)"
+BOTH=(--reference --dropped 512 --senders 2 --sender-report "$DIR/a" --sender-report "$DIR/b")
+said="$(printf '%s\n' "$EVERY_OTHER" >"$DIR/out" && "$CHECK" --sent 1024 --output "$DIR/out" "${BOTH[@]}")"
+# 512 / 20 ms + 384 (the even ones) / 30 ms
+if [[ "$said" != *" all_sending_datagrams_per_s=38400 all_sending_s=0.020" ]]; then
+  echo "check_test: rate while all sent: got '$said'" >&2
+  FAILURES=$((FAILURES + 1))
+fi
+report "$DIR/late" 40001 41 60 41 51
+SENT_EACH=1024 expect "senders never at once for two marks" \
+  "sender on 127.0.0.1:40000: fewer than two marks while all 2 senders were sending" "$EVERY_OTHER" "" \
+  --reference --dropped 512 --senders 2 --sender-report "$DIR/a" --sender-report "$DIR/late"
+SENT_EACH=1024 expect "a report missing" "1 sender reports for 2 senders" "$EVERY_OTHER" "" \
+  --reference --dropped 512 --senders 2 --sender-report "$DIR/a"
+report "$DIR/same" 40000 15 46 15 25 35 45
+SENT_EACH=1024 expect "two reports of one port" "two sender reports name the same port" "$EVERY_OTHER" "" \
+  --reference --dropped 512 --senders 2 --sender-report "$DIR/a" --sender-report "$DIR/same"
+report "$DIR/falling" 40001 15 46 15 35 25 45
+SENT_EACH=1024 expect "marks out of order" "marks not rising" "$EVERY_OTHER" "" \
+  --reference --dropped 512 --senders 2 --sender-report "$DIR/a" --sender-report "$DIR/falling"
+printf 'sent datagrams=1024\n' >"$DIR/cut"
+SENT_EACH=1024 expect "report without marks" "not a sender's report" "$EVERY_OTHER" "" \
+  --reference --dropped 512 --senders 2 --sender-report "$DIR/a" --sender-report "$DIR/cut"
 
 ((FAILURES == 0)) || exit 1
 echo "checker: all its cases give the expected verdict"

@@ -158,7 +158,9 @@ field() {
 
 # send NAME PORT COUNT RATE [SENDERS]: SENDERS processes at once (default 1),
 # each sending COUNT datagrams. Sets SENT (per sender), SENT_MESSAGES (all),
-# SEND_SECONDS_TAKEN, START_NS (the first start) and END_NS (the last end).
+# SEND_SECONDS_TAKEN, START_NS (the first start), END_NS (the last end) and
+# SENDER_REPORTS (the checker's options naming each sender's report, when
+# there are several).
 send() {
   local name=$1 port=$2 count=$3 rate=$4 senders=${5:-1} i report sent messages start end
   local pids=()
@@ -170,8 +172,9 @@ send() {
   for ((i = 0; i < senders; i++)); do
     wait "${pids[$i]}" || fail "$name: sender $i failed"
   done
-  SENT_MESSAGES=0 START_NS="" END_NS=0
+  SENT_MESSAGES=0 START_NS="" END_NS=0 SENDER_REPORTS=()
   for ((i = 0; i < senders; i++)); do
+    ((senders > 1)) && SENDER_REPORTS+=(--sender-report "$WORK/$name.send$i")
     report="$(cat "$WORK/$name.send$i")"
     sent="$(field datagrams "$report")"
     ((sent == count)) || fail "$name: sender $i sent $sent of $count datagrams"
@@ -263,7 +266,7 @@ flood_vantrel() {
   close_page
   elapsed="$(elapsed_seconds "$out")"
   RESULT="$("$CHECK" --sent "$SENT" --senders "$senders" --output "$out" --stats "$err" \
-    --kernel-dropped "$kernel" --elapsed "$elapsed")" || fail "$name: the accounting does not hold"
+    --kernel-dropped "$kernel" --elapsed "$elapsed" "${SENDER_REPORTS[@]}")" || fail "$name: the accounting does not hold"
   rm -f "$out"
 }
 
@@ -283,7 +286,7 @@ flood_reference() {
   stop "$pid" "reference loop"
   elapsed="$(elapsed_seconds "$out")"
   RESULT="$("$CHECK" --sent "$SENT" --senders "$senders" --output "$out" --reference --dropped "$dropped" \
-    --elapsed "$elapsed")" || fail "$name: the accounting does not hold"
+    --elapsed "$elapsed" "${SENDER_REPORTS[@]}")" || fail "$name: the accounting does not hold"
   rm -f "$out"
 }
 
@@ -293,6 +296,8 @@ show() {
     "$(field dropped "$RESULT")"
   printf '%-26s %s datagrams/s, %s messages/s end to end (sent in %s s)\n' "" \
     "$(field datagrams_per_s "$RESULT")" "$(field messages_per_s "$RESULT")" "$SEND_SECONDS_TAKEN"
+  ((${2:-1} > 1)) && printf '%-26s %s datagrams/s while all %s sent (%s s)\n' "" \
+    "$(field all_sending_datagrams_per_s "$RESULT")" "$2" "$(field all_sending_s "$RESULT")"
 }
 
 # ratio LABEL A B AT_LEAST: prints A / B against its target; status 1 when missed.
@@ -341,34 +346,48 @@ if ((${#CPUS[@]} > SATURATE_SENDERS)); then
   for ((i = 0; i < SATURATE_SENDERS; i++)); do SENDER_PINS+=("${CPUS[-2 - i]}"); done
   echo "receivers on processor $RECEIVER_PIN, senders on ${SENDER_PINS[*]}"
 fi
-RATIOS=()
+# Two rates of each run: end to end, which holds the start and the end of the
+# burst when fewer senders run and which the senders' own speed moves; and
+# while all the senders sent, the receiver saturated throughout.
+END_TO_END=() ALL_SENDING=()
+# quotient FIELD: vantrel's FIELD over the reference's, of the pair's two runs.
+quotient() {
+  awk -v a="$(field "$1" "$OURS")" -v b="$(field "$1" "$THEIRS")" 'BEGIN { printf "%.3f", a / b }'
+}
 for ((pair = 1; pair <= SATURATE_PAIRS; pair++)); do
   for who in vantrel reference; do
     ((pair % 2 == 0)) && who=$([[ $who == vantrel ]] && echo reference || echo vantrel)
     if [[ $who == vantrel ]]; then
       flood_vantrel saturate "$SATURATE_COUNT" 0 "$SATURATE_SENDERS" --rate 0
       show "pair $pair: vantrel" "$SATURATE_SENDERS"
-      OURS="$(field datagrams_per_s "$RESULT")"
+      OURS="$RESULT"
     else
       flood_reference saturate-reference "$SATURATE_COUNT" "$SATURATE_SENDERS"
       show "pair $pair: reference loop" "$SATURATE_SENDERS"
-      THEIRS="$(field datagrams_per_s "$RESULT")"
+      THEIRS="$RESULT"
     fi
   done
-  RATIOS+=("$(awk -v a="$OURS" -v b="$THEIRS" 'BEGIN { printf "%.3f", a / b }')")
-  echo "pair $pair: vantrel / reference ${RATIOS[-1]}"
+  END_TO_END+=("$(quotient datagrams_per_s)") ALL_SENDING+=("$(quotient all_sending_datagrams_per_s)")
+  echo "pair $pair: vantrel / reference ${END_TO_END[-1]} end to end, ${ALL_SENDING[-1]} while all sent"
 done
 RECEIVER_PIN=""
 SENDER_PINS=()
 echo "accounting holds: every datagram of every sender shown or counted as dropped"
-# Its target is 1: reported, not judged, as runs on a shared machine move by more.
-printf '%s\n' "${RATIOS[@]}" | sort -n | awk -v pairs="$SATURATE_PAIRS" '
-  { r[NR] = $1 }
-  END {
-    median = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
-    printf "end-to-end ratio saturating, vantrel / reference: median of %d pairs %.3f (%.2f–%.2f) (at least 1.00: %s)\n",
-      pairs, median, r[1], r[NR], (median >= 1 ? "met" : "NOT met")
-  }'
+# median LABEL RATIO...: the median of the pairs against the target of 1;
+# reported, not judged, as runs on a shared machine move by more.
+median() {
+  local label=$1
+  shift
+  printf '%s\n' "$@" | sort -n | awk -v label="$label" '
+    { r[NR] = $1 }
+    END {
+      median = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
+      printf "ratio saturating %s, vantrel / reference: median of %d pairs %.3f (%.2f–%.2f) (at least 1.00: %s)\n",
+        label, NR, median, r[1], r[NR], (median >= 1 ? "met" : "NOT met")
+    }'
+}
+median "while all $SATURATE_SENDERS sent" "${ALL_SENDING[@]}"
+median "end to end" "${END_TO_END[@]}"
 
 echo "== latency: $LATENCY_MESSAGES spaced messages at the default --rate (1000 cycles/s), send to line"
 latency() {

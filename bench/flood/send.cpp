@@ -1,8 +1,11 @@
 // The flood's sender: datagrams 0 to count - 1 of the workload to
 // 127.0.0.1:port, as fast as one thread can or paced on absolute deadlines,
-// bounded in count and in time. Reports on stdout what it sent:
-//   sent datagrams=N messages=M seconds=T start_ns=NS end_ns=NS
-// (wall-clock times, so that the end can be set against an output file's).
+// bounded in count and in time. Reports on stdout what it sent, from which
+// port of 127.0.0.1, and when it sent datagram 0, kMarkEvery, 2 kMarkEvery...:
+//   sent datagrams=N messages=M seconds=T start_ns=NS end_ns=NS port=P
+//   marks every=E ns=NS,NS,...
+// (wall-clock times, so that the end can be set against an output file's and
+// the marks of several senders against each other).
 #include "workload.h"
 
 #include <CLI/CLI.hpp>
@@ -17,11 +20,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
 using vantrel::flood::EncodeDatagram;
 using vantrel::flood::kBundleBytes;
+using vantrel::flood::kMarkEvery;
 using vantrel::flood::kMaxDatagrams;
 
 std::int64_t Nanoseconds(clockid_t clock)
@@ -69,6 +74,16 @@ int main(int argc, char** argv)
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<std::uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Bound before the first send, so that the port that the receiver shows
+    // can be reported.
+    sockaddr_in from = to;
+    from.sin_port = 0;
+    socklen_t fromLength = sizeof from;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&from), &fromLength) != 0) {
+        std::fprintf(stderr, "vantrel_flood_send: no port of 127.0.0.1: %s\n", std::strerror(errno));
+        return 1;
+    }
 
     unsigned char datagram[kBundleBytes];
     const std::int64_t wallStart = Nanoseconds(CLOCK_REALTIME);
@@ -77,15 +92,19 @@ int main(int argc, char** argv)
     const double period = rate > 0.0 ? 1e9 / rate : 0.0;
     std::uint32_t sent = 0;
     std::uint64_t messages = 0;
+    std::vector<std::int64_t> marks;
+    marks.reserve(count / kMarkEvery + 1);
     int status = 0;
     while (sent < count) {
         if (rate > 0.0) SleepUntil(start + static_cast<std::int64_t>(sent * period));
-        if (Nanoseconds(CLOCK_MONOTONIC) >= limit) {
+        const std::int64_t now = Nanoseconds(CLOCK_MONOTONIC);
+        if (now >= limit) {
             std::fprintf(
                 stderr, "vantrel_flood_send: time bound reached after %" PRIu32 " of %" PRIu32 " datagrams\n",
                 sent, count);
             break;
         }
+        if (sent % kMarkEvery == 0) marks.push_back(wallStart + (now - start));
         std::size_t length = EncodeDatagram(sent, datagram);
         ssize_t result = sendto(fd, datagram, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         if (result < 0 && errno == EINTR) continue;
@@ -101,7 +120,11 @@ int main(int argc, char** argv)
     const std::int64_t end = Nanoseconds(CLOCK_MONOTONIC);
     close(fd);
     std::printf("sent datagrams=%" PRIu32 " messages=%" PRIu64 " seconds=%.6f start_ns=%" PRId64
-                " end_ns=%" PRId64 "\n",
-                sent, messages, static_cast<double>(end - start) / 1e9, wallStart, wallStart + (end - start));
+                " end_ns=%" PRId64 " port=%u\n",
+                sent, messages, static_cast<double>(end - start) / 1e9, wallStart, wallStart + (end - start),
+                static_cast<unsigned>(ntohs(from.sin_port)));
+    std::printf("marks every=%" PRIu32 " ns=", kMarkEvery);
+    for (std::size_t i = 0; i < marks.size(); ++i) std::printf("%s%" PRId64, i ? "," : "", marks[i]);
+    std::printf("\n");
     return status;
 }

@@ -12,6 +12,9 @@ namespace vantrel::flood {
 // The receiver hands `i` arguments out as floats: exact below 2^24.
 constexpr std::uint32_t kMaxDatagrams = 1u << 24;
 constexpr int kBundleSize = 8;
+// The sender notes the time of every kMarkEvery-th datagram: about 2 ms apart
+// at full speed, a few hundred marks for a burst of 10^5.
+constexpr std::uint32_t kMarkEvery = 256;
 
 // "/flood\0\0" ",ii\0" seq k
 constexpr std::size_t kMessageBytes = 8 + 4 + 4 + 4;
