@@ -347,8 +347,8 @@ if ((${#CPUS[@]} > SATURATE_SENDERS)); then
   echo "receivers on processor $RECEIVER_PIN, senders on ${SENDER_PINS[*]}"
 fi
 # Two rates of each run: end to end, which holds the start and the end of the
-# burst when fewer senders run and which the senders' own speed moves; and
-# while all the senders sent, the receiver saturated throughout.
+# burst, when fewer senders run; and while all the senders sent, the receiver
+# saturated throughout.
 END_TO_END=() ALL_SENDING=()
 # quotient FIELD: vantrel's FIELD over the reference's, of the pair's two runs.
 quotient() {

@@ -104,7 +104,6 @@ int main(int argc, char** argv)
                 sent, count);
             break;
         }
-        if (sent % kMarkEvery == 0) marks.push_back(wallStart + (now - start));
         std::size_t length = EncodeDatagram(sent, datagram);
         ssize_t result = sendto(fd, datagram, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         if (result < 0 && errno == EINTR) continue;
@@ -114,6 +113,8 @@ int main(int argc, char** argv)
             status = 1;
             break;
         }
+        // Once the datagram is sent, so that a retried send does not mark twice.
+        if (sent % kMarkEvery == 0) marks.push_back(wallStart + (now - start));
         messages += static_cast<std::uint64_t>(vantrel::flood::MessagesIn(sent));
         ++sent;
     }
