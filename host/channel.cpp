@@ -29,12 +29,8 @@ void TarvChannelState::LinksChanged()
     childrenStale = true;
 }
 
-const std::vector<Tarv_Channel*>& TarvChannelState::LinksAt(int slot) const
-{
-    static const std::vector<Tarv_Channel*> kNone;
-    return slot >= 0 && static_cast<std::size_t>(slot) < links.size() ? links[static_cast<std::size_t>(slot)]
-                                                                      : kNone;
-}
+// Constant-initialised: no guard on the path of LinksAt.
+constinit const std::vector<Tarv_Channel*> TarvChannelState::kNoLinks;
 
 void TarvChannelState::DeriveChildren()
 {

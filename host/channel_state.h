@@ -24,7 +24,14 @@ struct TarvChannelState {
 
     void LinksChanged();
     // The channels linked at `slot`, in link order; none for a slot not declared.
-    const std::vector<Tarv_Channel*>& LinksAt(int slot) const;
+    // Inline, as a decoder asks for every argument it writes.
+    const std::vector<Tarv_Channel*>& LinksAt(int slot) const
+    {
+        return slot >= 0 && static_cast<std::size_t>(slot) < links.size()
+                   ? links[static_cast<std::size_t>(slot)]
+                   : kNoLinks;
+    }
+    static const std::vector<Tarv_Channel*> kNoLinks;
     // The `n`-th of them, or null.
     static Tarv_Channel* At(const std::vector<Tarv_Channel*>& linked, int n)
     {
