@@ -54,7 +54,7 @@ long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds,
             double next = static_cast<double>(count) / bounds.rate;
             if (bounds.seconds) next = std::min(next, *bounds.seconds);
             // Nothing to do until the next cycle: what waits is written now.
-            if (SecondsSince(start) < next) printer.Flush();
+            if (SecondsBetween(start, now) < next) printer.Flush();
             SleepUntil(start, next);
             now = Clock::now();
         }

@@ -107,7 +107,7 @@ private:
 
     const Linked& Links();
     void ReadArguments(const Linked& linked, const char* typeTags, MonitorReport& report);
-    void ReadOutput(const Linked& links, MonitorReport& report);
+    void ReadOutput(const Linked& linked, MonitorReport& report);
     void ReadReceived(Tarv_Channel* message, MonitorReport& report);
 
     MonitorSink sink = nullptr;
