@@ -14,12 +14,14 @@ std::size_t WriteFloatText(float value, char (&text)[kFloatTextCapacity])
         std::memcpy(text, word, n);
         return n;
     }
-    // A whole number of at most five digits (a port, a count, a step) reads
-    // the same in its shortest float text and as an integer, which is quicker
-    // to write; -0 keeps its sign through the float path.
-    if (std::fabs(value) < 100000.0f && !(value == 0.0f && std::signbit(value))) {
+    // Below 2^24 every whole number is a float of its own, so its shortest
+    // float text has its digits up to the last that is not 0. That text is the
+    // integer's (quicker to write: a port, a count, a sequence number) unless
+    // five or more trailing zeros make the exponent form shorter (1e+05).
+    // -0 keeps its sign through the float path.
+    if (std::fabs(value) < 16777216.0f && !(value == 0.0f && std::signbit(value))) {
         const auto whole = static_cast<int>(value);
-        if (static_cast<float>(whole) == value)
+        if (static_cast<float>(whole) == value && (whole % 100000 != 0 || whole == 0))
             return static_cast<std::size_t>(std::to_chars(text, text + sizeof text, whole).ptr - text);
     }
     auto result = std::to_chars(text, text + sizeof text, value);
