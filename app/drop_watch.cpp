@@ -2,43 +2,87 @@
 
 #include "socket_drops.h"
 
-#include <chrono>
+#if defined(__linux__)
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace vantrel::app {
 
-void DropWatch::Start(std::vector<Receiver> watched)
-{
-    if (watched.empty() || !SocketDrops(watched.front().port)) return;
-    receivers = std::move(watched);
-    counted.assign(receivers.size(), 0);
-    thread = std::thread([this] { Watch(); });
-}
+#if defined(__linux__)
+namespace {
 
-void DropWatch::Stop()
+// The watch's own loop, in its own process, until `stopRead` says the run has stopped.
+void Watch(std::FILE* stream, const std::vector<DropWatch::Receiver>& receivers, double rate, int stopRead)
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopping = true;
-    }
-    wake.notify_all();
-    if (thread.joinable()) thread.join();
-}
-
-void DropWatch::Watch()
-{
-    std::unique_lock<std::mutex> lock(mutex);
-    while (!wake.wait_for(lock, std::chrono::seconds(1), [this] { return stopping; })) {
+    std::vector<std::uint64_t> counted(receivers.size(), 0);
+    pollfd stop{stopRead, POLLIN, 0};
+    // The pipe is closed by Stop, or by the system when the run ends any
+    // other way: either wakes the poll at once. A signal only interrupts it.
+    for (;;) {
+        const int ready = ::poll(&stop, 1, 1000);
+        if (ready > 0 || (ready < 0 && errno != EINTR)) return;
+        if (ready < 0) continue;
         for (std::size_t i = 0; i < receivers.size(); ++i) {
             std::uint64_t drops = SocketDrops(receivers[i].port).value_or(0);
             if (drops <= counted[i]) continue;
             const std::string line =
-                Line(drops - counted[i], receivers.size() > 1 ? receivers[i].where : "", rate) + "\n";
+                DropWatch::Line(drops - counted[i], receivers.size() > 1 ? receivers[i].where : "", rate) +
+                "\n";
             std::fwrite(line.data(), 1, line.size(), stream);
             std::fflush(stream);
             counted[i] = drops;
         }
     }
 }
+
+}  // namespace
+
+void DropWatch::Start(std::vector<Receiver> watched)
+{
+    if (watched.empty() || !SocketDrops(watched.front().port)) return;
+    receivers = std::move(watched);
+    auto refused = [this](int error) {
+        std::fprintf(stream, "vantrel: drops are not told while running: %s\n", std::strerror(error));
+    };
+    int stop[2];
+    if (::pipe2(stop, O_CLOEXEC) != 0) return refused(errno);
+    std::fflush(stream);  // nothing waiting in it is written twice
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(stop[1]);
+        Watch(stream, receivers, rate, stop[0]);
+        ::_exit(0);  // the run's destructors and exit handlers are the run's
+    }
+    const int forkError = errno;
+    ::close(stop[0]);
+    if (pid < 0) {
+        ::close(stop[1]);
+        return refused(forkError);
+    }
+    stopWrite = stop[1];
+    watcher = pid;
+}
+
+void DropWatch::Stop()
+{
+    if (watcher < 0) return;
+    ::close(stopWrite);
+    while (::waitpid(static_cast<pid_t>(watcher), nullptr, 0) < 0 && errno == EINTR) {
+    }
+    stopWrite = -1;
+    watcher = -1;
+}
+
+#else
+// The counts cannot be read here (see SocketDrops): nothing to watch.
+void DropWatch::Start(std::vector<Receiver>) {}
+void DropWatch::Stop() {}
+#endif
 
 std::string DropWatch::Line(std::uint64_t dropped, const std::string& where, double rate)
 {

@@ -2,16 +2,15 @@
 // receiver's socket has grown, one line on a stream, e.g.
 //   vantrel: 2744 datagrams dropped in the last second: the queue was full
 //   (one datagram per cycle at --rate 1000); raise --rate or send bundles
-// It reads the system's accounts on a thread of its own, so the cycle never
-// waits for them.
+// It reads the system's accounts in a process of its own, so the cycle never
+// waits for them. Not a thread: a second thread makes every receive and
+// write of the cycle pay for a shared descriptor table and for thread
+// cancellation, a few per cent of a saturated receiver's time.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace vantrel::app {
@@ -32,23 +31,20 @@ public:
     // Starts watching these receivers' sockets; their counts start at 0 (the
     // sockets are new). Nothing where the counts cannot be read (Windows).
     void Start(std::vector<Receiver> receivers);
-    // Stops and waits for the thread; call it before the sockets close.
+    // Stops the watch and waits for it; call it before the sockets close
+    // (the watch holds copies of them while it runs).
     void Stop();
 
     // The line for `dropped` datagrams in the last second, at `where` when not empty.
     static std::string Line(std::uint64_t dropped, const std::string& where, double rate);
 
 private:
-    void Watch();
-
     std::FILE* stream;
     double rate;
     std::vector<Receiver> receivers;
-    std::vector<std::uint64_t> counted;
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool stopping = false;
-    std::thread thread;
+    // The pipe whose closing stops the watch, and the watch's process.
+    int stopWrite = -1;
+    long watcher = -1;
 };
 
 }  // namespace vantrel::app

@@ -12,11 +12,14 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <memory>
 #include <regex>
+#include <thread>
 
 namespace vantrel::test {
 namespace {
@@ -175,6 +178,36 @@ TEST_F(Running, AnOverfilledQueueIsToldWhileRunningAndAddsUpWithStats)
         if (std::regex_match(more, field, drop)) told += std::stoul(field[1]);
     EXPECT_GT(told, 0u);
     EXPECT_EQ(StatsDropped(errors), told);
+}
+
+// True once 127.0.0.1:`port` can be bound, trying a bounded number of times:
+// a socket closes a little after its last holder exits.
+bool PortFreed(int port)
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (bound) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+// The drops are watched in a process of the run's own, which holds a copy of
+// the receiver's socket: it must go with the run however the run ends.
+TEST_F(Running, AKilledRunLeavesNothingHoldingItsPort)
+{
+    Start();
+    ASSERT_TRUE(peer.Send(port, OscMessage("/k", {1})));
+    ASSERT_EQ(child->StdoutLine(5s), "127.0.0.1:" + std::to_string(peer.Port()) + " /k ,i 1");
+    child->Signal(SIGKILL);
+    child->Wait(10s);
+    EXPECT_TRUE(PortFreed(port)) << "127.0.0.1:" << port << " still bound after the run was killed";
 }
 
 TEST_F(Running, SighupStopsTheRunLikeSigterm)
