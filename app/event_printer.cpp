@@ -1,6 +1,7 @@
 #include "event_printer.h"
 
 #include "watch.h"
+#include "wirecatch/wirecatch_contract.h"
 
 namespace vantrel::app {
 
@@ -27,17 +28,27 @@ void EventPrinter::Sink(const MonitorReport& report, void* context)
     if (printer.watch) {
         // The watch sees the line whole, with its times.
         printer.line = printer.head.For(report, printer.cycle);
-        AppendBody(printer.line, report, printer.style);
+        printer.AppendBodyTo(printer.line, report);
         StampLine(printer.line, stamp, printer.style);
         printer.watch->Shown(report, stamp, printer.line);
         printer.batch += printer.line;
     } else {
         printer.batch += printer.head.For(report, printer.cycle);
-        AppendBody(printer.batch, report, printer.style);
+        printer.AppendBodyTo(printer.batch, report);
     }
     printer.batch += '\n';
     ++printer.lines;
     if (printer.batch.size() >= kBatchBytes) printer.Flush();
+}
+
+void EventPrinter::AppendBodyTo(std::string& out, const MonitorReport& report)
+{
+    if (report.mode != wirecatch::kPacketMode) {
+        AppendBody(out, report, style);
+        return;
+    }
+    out += head.OpeningFor(report);
+    AppendMessageRest(out, report, style);
 }
 
 void EventPrinter::BeginCycle(std::uint64_t number)

@@ -46,6 +46,8 @@ public:
 
 private:
     static void Sink(const MonitorReport& report, void* context);
+    // AppendBody, with a message's opening kept from the last line.
+    void AppendBodyTo(std::string& out, const MonitorReport& report);
 
     std::FILE* stream;
     OutputStyle style;

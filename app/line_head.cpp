@@ -10,6 +10,9 @@ LineHead::LineHead(OutputStyle style) : style(style)
     // Room for the usual sender, so that a change of sender allocates nothing.
     text.reserve(64);
     senderIp.reserve(64);
+    opening.reserve(128);
+    address.reserve(64);
+    typeTags.reserve(64);
 }
 
 const std::string& LineHead::For(const MonitorReport& report, std::uint64_t newCycle)
@@ -27,6 +30,19 @@ const std::string& LineHead::For(const MonitorReport& report, std::uint64_t newC
     cycle = newCycle;
     valid = true;
     return text;
+}
+
+const std::string& LineHead::OpeningFor(const MonitorReport& report)
+{
+    if (openingValid && std::strcmp(report.address, address.c_str()) == 0 &&
+        std::strcmp(report.typeTags, typeTags.c_str()) == 0)
+        return opening;
+    opening.clear();
+    AppendMessageOpening(opening, report, style);
+    address.assign(report.address);
+    typeTags.assign(report.typeTags);
+    openingValid = true;
+    return opening;
 }
 
 }  // namespace vantrel::app

@@ -1,6 +1,8 @@
 // The head of an event's line (its cycle and sender) kept from one line to
 // the next: the messages of one datagram share it, and one sender's
 // datagrams share its sender, so it is formatted again only when it changes.
+// So is a message's opening (its address and type tags), which a sender's
+// messages to one address share.
 #pragma once
 
 #include "monitor.h"
@@ -17,6 +19,8 @@ public:
 
     // What AppendHead writes for this report and cycle.
     const std::string& For(const MonitorReport& report, std::uint64_t cycle);
+    // What AppendMessageOpening writes for this message's report.
+    const std::string& OpeningFor(const MonitorReport& report);
 
 private:
     OutputStyle style;
@@ -26,6 +30,11 @@ private:
     std::uint32_t senderPortBits = 0;
     std::uint64_t cycle = 0;
     bool valid = false;
+    // The opening, and the address and type tags it was made from.
+    std::string opening;
+    std::string address;
+    std::string typeTags;
+    bool openingValid = false;
 };
 
 }  // namespace vantrel::app

@@ -119,40 +119,49 @@ void AppendHead(LineWriter& line, const MonitorReport& report, std::uint64_t cyc
     if (style == OutputStyle::Json) line += '"';
 }
 
-void AppendBody(LineWriter& line, const MonitorReport& report, OutputStyle style)
+void AppendMessageOpening(LineWriter& line, const MonitorReport& report, OutputStyle style)
 {
-    bool message = report.mode == wirecatch::kPacketMode;
     if (style == OutputStyle::Text) {
         line += ' ';
-        if (message) {
-            AppendEscaped(line, report.address);
-            line += ' ';
-            AppendEscaped(line, report.typeTags);
-            AppendArguments(line, report, style);
-            AppendReceived(line, report, style);
-        } else {
-            AppendModeName(line, report.mode);
-            AppendData(line, report, style);
-        }
+        AppendEscaped(line, report.address);
+        line += ' ';
+        AppendEscaped(line, report.typeTags);
         return;
     }
-    if (message) {
-        line += ",\"address\":";
-        AppendQuoted(line, report.address);
-        line += ",\"types\":";
-        AppendQuoted(line, report.typeTags);
-        line += ",\"args\":[";
-        AppendArguments(line, report, style);
-        line += ']';
-        AppendReceived(line, report, style);
-    } else {
-        line += ",\"mode\":";
-        line += '"';
-        AppendModeName(line, report.mode);
-        line += '"';
-        line += ",\"data\":";
-        AppendData(line, report, style);
+    line += ",\"address\":";
+    AppendQuoted(line, report.address);
+    line += ",\"types\":";
+    AppendQuoted(line, report.typeTags);
+    line += ",\"args\":[";
+}
+
+void AppendMessageRest(LineWriter& line, const MonitorReport& report, OutputStyle style)
+{
+    AppendArguments(line, report, style);
+    if (style == OutputStyle::Json) line += ']';
+    AppendReceived(line, report, style);
+    if (style == OutputStyle::Json) line += '}';
+}
+
+void AppendBody(LineWriter& line, const MonitorReport& report, OutputStyle style)
+{
+    if (report.mode == wirecatch::kPacketMode) {
+        AppendMessageOpening(line, report, style);
+        AppendMessageRest(line, report, style);
+        return;
     }
+    if (style == OutputStyle::Text) {
+        line += ' ';
+        AppendModeName(line, report.mode);
+        AppendData(line, report, style);
+        return;
+    }
+    line += ",\"mode\":";
+    line += '"';
+    AppendModeName(line, report.mode);
+    line += '"';
+    line += ",\"data\":";
+    AppendData(line, report, style);
     line += '}';
 }
 
@@ -188,6 +197,18 @@ void AppendBody(std::string& line, const MonitorReport& report, OutputStyle styl
 {
     LineWriter writer(line);
     AppendBody(writer, report, style);
+}
+
+void AppendMessageOpening(std::string& line, const MonitorReport& report, OutputStyle style)
+{
+    LineWriter writer(line);
+    AppendMessageOpening(writer, report, style);
+}
+
+void AppendMessageRest(std::string& line, const MonitorReport& report, OutputStyle style)
+{
+    LineWriter writer(line);
+    AppendMessageRest(writer, report, style);
 }
 
 }  // namespace vantrel::app

@@ -22,6 +22,13 @@ void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t 
 // the body (the rest, from the separator after the head on).
 void AppendHead(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style);
 void AppendBody(std::string& line, const MonitorReport& report, OutputStyle style);
+// A message's body in two parts, the second following the first: its
+// opening (the address and the type tags, which the messages to one address
+// share) and the rest (the arguments and the end):
+//   text  " /foo ,isf" + " 1000 \"hi\" 1.5"
+//   json  ",\"address\":\"/foo\",\"types\":\",isf\",\"args\":[" + "1000,\"hi\",1.5]}"
+void AppendMessageOpening(std::string& line, const MonitorReport& report, OutputStyle style);
+void AppendMessageRest(std::string& line, const MonitorReport& report, OutputStyle style);
 
 // Appends the message's arguments: text " 3 0.75 \"hi\"", JSON "3,0.75,\"hi\"".
 void AppendArguments(std::string& out, const MonitorReport& report, OutputStyle style);

@@ -288,5 +288,52 @@ TEST(LineHead, IsWhatAppendHeadWritesWhateverChanged)
     }
 }
 
+// Likewise the opening kept for a message, against what AppendMessageOpening
+// writes; and the opening and the rest make AppendBody's body.
+TEST(LineHead, OpeningIsWhatAppendMessageOpeningWritesWhateverChanged)
+{
+    struct Step {
+        const char* why;
+        const char* address;
+        const char* typeTags;
+    };
+    const Step steps[] = {
+        {"the first", "/mixer/fader", ",f"},
+        {"the same again", "/mixer/fader", ",f"},
+        {"other type tags", "/mixer/fader", ",i"},
+        {"another address", "/mixer/gain", ",i"},
+        {"an address the last one starts", "/mixer/gai", ",i"},
+        {"type tags the last ones start", "/mixer/gai", ","},
+        {"an address to escape", "/say \"hi\"", ","},
+        {"no address", "", ""},
+        {"a long address", "/a/much/longer/address/than/the/room/kept/for/the/usual/ones/of/a/controller",
+         ",fff"},
+    };
+    for (OutputStyle style : {OutputStyle::Text, OutputStyle::Json}) {
+        LineHead head(style);
+        for (const Step& step : steps) {
+            std::string address = step.address;
+            std::string typeTags = step.typeTags;
+            const float values[] = {0.5f, 2.0f, 3.0f};
+            MonitorArgument arguments[3];
+            for (int i = 0; i < 3; ++i) arguments[i] = {'f', values[i], ""};
+            MonitorReport report{};
+            report.mode = 4;
+            report.address = address.c_str();
+            report.typeTags = typeTags.c_str();
+            report.arguments = arguments;
+            report.argumentCount = static_cast<int>(typeTags.size() > 1 ? typeTags.size() - 1 : 0);
+            std::string expected;
+            AppendMessageOpening(expected, report, style);
+            EXPECT_EQ(head.OpeningFor(report), expected) << step.why;
+            std::string parts = head.OpeningFor(report);
+            AppendMessageRest(parts, report, style);
+            std::string body;
+            AppendBody(body, report, style);
+            EXPECT_EQ(parts, body) << step.why;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vantrel::app
