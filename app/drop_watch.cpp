@@ -54,9 +54,13 @@ void DropWatch::Start(std::vector<Receiver> watched)
     std::fflush(stream);  // nothing waiting in it is written twice
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // Nothing may leave this block: what lies beyond it is the run's.
         ::close(stop[1]);
-        Watch(stream, receivers, rate, stop[0]);
-        ::_exit(0);  // the run's destructors and exit handlers are the run's
+        try {
+            Watch(stream, receivers, rate, stop[0]);
+        } catch (...) {
+        }
+        ::_exit(0);
     }
     const int forkError = errno;
     ::close(stop[0]);
