@@ -36,6 +36,21 @@ void AppendSender(LineWriter& out, const MonitorReport& report)
     AppendNumber(out, report.senderPort, OutputStyle::Text);
 }
 
+// A message's address and type tags: text "/foo ,if", JSON "address":"/foo","types":",if".
+void AppendAddressAndTypes(LineWriter& out, const char* address, const char* typeTags, OutputStyle style)
+{
+    if (style == OutputStyle::Text) {
+        AppendEscaped(out, address);
+        out += ' ';
+        AppendEscaped(out, typeTags);
+        return;
+    }
+    out += "\"address\":";
+    AppendQuoted(out, address);
+    out += ",\"types\":";
+    AppendQuoted(out, typeTags);
+}
+
 // What a message the decoder did not understand held, and what to send instead:
 //   text  (received /toggle/1 ,T: the decoder reads i, f and s only; send the toggle as a float)
 //   json  ,"received":{"address":"/toggle/1","types":",T","hint":"the decoder reads ..."}
@@ -44,18 +59,14 @@ void AppendReceived(LineWriter& out, const MonitorReport& report, OutputStyle st
     if (!report.receivedAddress) return;
     if (style == OutputStyle::Text) {
         out += " (received ";
-        AppendEscaped(out, report.receivedAddress);
-        out += ' ';
-        AppendEscaped(out, report.receivedTypeTags);
+        AppendAddressAndTypes(out, report.receivedAddress, report.receivedTypeTags, style);
         out += ": ";
         AppendDecoderHint(out, report.receivedTypeTags);
         out += ')';
         return;
     }
-    out += ",\"received\":{\"address\":";
-    AppendQuoted(out, report.receivedAddress);
-    out += ",\"types\":";
-    AppendQuoted(out, report.receivedTypeTags);
+    out += ",\"received\":{";
+    AppendAddressAndTypes(out, report.receivedAddress, report.receivedTypeTags, style);
     out += ",\"hint\":\"";
     AppendDecoderHint(out, report.receivedTypeTags);
     out += "\"}";
@@ -121,18 +132,9 @@ void AppendHead(LineWriter& line, const MonitorReport& report, std::uint64_t cyc
 
 void AppendMessageOpening(LineWriter& line, const MonitorReport& report, OutputStyle style)
 {
-    if (style == OutputStyle::Text) {
-        line += ' ';
-        AppendEscaped(line, report.address);
-        line += ' ';
-        AppendEscaped(line, report.typeTags);
-        return;
-    }
-    line += ",\"address\":";
-    AppendQuoted(line, report.address);
-    line += ",\"types\":";
-    AppendQuoted(line, report.typeTags);
-    line += ",\"args\":[";
+    line += style == OutputStyle::Text ? ' ' : ',';
+    AppendAddressAndTypes(line, report.address, report.typeTags, style);
+    if (style == OutputStyle::Json) line += ",\"args\":[";
 }
 
 void AppendMessageRest(LineWriter& line, const MonitorReport& report, OutputStyle style)
