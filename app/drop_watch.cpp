@@ -25,8 +25,8 @@ void Watch(std::FILE* stream, const std::vector<DropWatch::Receiver>& receivers,
     // other way: either wakes the poll at once. A signal only interrupts it.
     for (;;) {
         const int ready = ::poll(&stop, 1, 1000);
-        if (ready > 0 || (ready < 0 && errno != EINTR)) return;
-        if (ready < 0) continue;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready != 0) return;
         for (std::size_t i = 0; i < receivers.size(); ++i) {
             std::uint64_t drops = SocketDrops(receivers[i].port).value_or(0);
             if (drops <= counted[i]) continue;
@@ -42,10 +42,9 @@ void Watch(std::FILE* stream, const std::vector<DropWatch::Receiver>& receivers,
 
 }  // namespace
 
-void DropWatch::Start(std::vector<Receiver> watched)
+void DropWatch::Start(const std::vector<Receiver>& watched)
 {
     if (watched.empty() || !SocketDrops(watched.front().port)) return;
-    receivers = std::move(watched);
     auto refused = [this](int error) {
         std::fprintf(stream, "vantrel: drops are not told while running: %s\n", std::strerror(error));
     };
@@ -57,7 +56,7 @@ void DropWatch::Start(std::vector<Receiver> watched)
         // Nothing may leave this block: what lies beyond it is the run's.
         ::close(stop[1]);
         try {
-            Watch(stream, receivers, rate, stop[0]);
+            Watch(stream, watched, rate, stop[0]);
         } catch (...) {
         }
         ::_exit(0);
@@ -84,7 +83,7 @@ void DropWatch::Stop()
 
 #else
 // The counts cannot be read here (see SocketDrops): nothing to watch.
-void DropWatch::Start(std::vector<Receiver>) {}
+void DropWatch::Start(const std::vector<Receiver>&) {}
 void DropWatch::Stop() {}
 #endif
 

@@ -30,7 +30,7 @@ public:
 
     // Starts watching these receivers' sockets; their counts start at 0 (the
     // sockets are new). Nothing where the counts cannot be read (Windows).
-    void Start(std::vector<Receiver> receivers);
+    void Start(const std::vector<Receiver>& receivers);
     // Stops the watch and waits for it; call it before the sockets close
     // (the watch holds copies of them while it runs).
     void Stop();
@@ -41,7 +41,6 @@ public:
 private:
     std::FILE* stream;
     double rate;
-    std::vector<Receiver> receivers;
     // The pipe whose closing stops the watch, and the watch's process.
     int stopWrite = -1;
     long watcher = -1;

@@ -66,7 +66,7 @@ bool ShowReceivers(const Tree& tree, DropWatch& drops)
         }
         ShowError(StatusLine(receiver, localAddresses));
     }
-    drops.Start(std::move(watched));
+    drops.Start(watched);
     return receiving;
 }
 
