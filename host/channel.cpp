@@ -27,6 +27,8 @@ void TarvChannelState::LinksChanged()
 {
     ++linkChanges;
     childrenStale = true;
+    for (std::size_t slot = 0; slot < kSpannedSlots; ++slot)
+        spans[slot] = slot < links.size() ? LinkSpan{links[slot].data(), links[slot].size()} : LinkSpan{};
 }
 
 // Constant-initialised: no guard on the path of LinksAt.
@@ -134,7 +136,7 @@ Tarv_Channel* Tarv_Channel::GetChild(int i) const
 
 Tarv_Channel* Tarv_Channel::GetChildFromLinkPosition(int slot, int n) const
 {
-    return TarvChannelState::At(hostState->LinksAt(slot), n);
+    return hostState->LinkAt(slot, n);
 }
 
 bool Tarv_Channel::CheckRenderCount()

@@ -22,9 +22,19 @@ struct TarvChannelState {
     std::uint64_t evaluatedCycle = 0;      // last cycle anyone evaluated the channel
     bool beingEvaluated = false;           // inside its GetFloat, called by the host
 
+    // Where the links of each of the first slots lie, derived from links by
+    // LinksChanged(). A decoder asks for one link per argument, and a span
+    // held here is one load nearer than links[slot]: a tenth of the time of a
+    // message of floats. The links of later slots are read from links.
+    struct LinkSpan {
+        Tarv_Channel* const* first = nullptr;
+        std::size_t count = 0;
+    };
+    static constexpr std::size_t kSpannedSlots = 8;
+    LinkSpan spans[kSpannedSlots];
+
     void LinksChanged();
     // The channels linked at `slot`, in link order; none for a slot not declared.
-    // Inline, as a decoder asks for every argument it writes.
     const std::vector<Tarv_Channel*>& LinksAt(int slot) const
     {
         return slot >= 0 && static_cast<std::size_t>(slot) < links.size()
@@ -37,6 +47,14 @@ struct TarvChannelState {
     {
         return n >= 0 && static_cast<std::size_t>(n) < linked.size() ? linked[static_cast<std::size_t>(n)]
                                                                      : nullptr;
+    }
+    // The `n`-th channel linked at `slot`, or null. Inline, as a decoder asks
+    // for every argument it writes.
+    Tarv_Channel* LinkAt(int slot, int n) const
+    {
+        if (slot < 0 || static_cast<std::size_t>(slot) >= kSpannedSlots) return At(LinksAt(slot), n);
+        const LinkSpan& span = spans[slot];
+        return n >= 0 && static_cast<std::size_t>(n) < span.count ? span.first[n] : nullptr;
     }
     // Inline, as every GetChild asks: the common case is one test.
     const std::vector<Tarv_Channel*>& Children()

@@ -209,6 +209,42 @@ TEST(ChildPositions, LinkPositionReachesEveryLinkOfAnySlot)
             << "slot " << r.slot << " link " << r.n;
 }
 
+// The lookup by link position is kept beside the links, so each change must
+// show at once: links added until their array moves, links dropped, slots
+// declared again, and slots past the first few, which are looked up apart.
+TEST(ChildPositions, LinkPositionFollowsEveryChange)
+{
+    ProbeChannel parent("Node");
+    for (int slot = 0; slot < 12; ++slot)
+        parent.SetChildCreateType(vantrel::test::SlotRecord({"any", kWildcardTypeId, "IN list", true}, slot),
+                                  slot);
+    Tarv_TextChannel children[40];
+    const auto reaches = [&](int slot, int count) {
+        for (int n = 0; n < count; ++n)
+            if (parent.GetChildFromLinkPosition(slot, n) != &children[n])
+                return "slot " + std::to_string(slot) + " link " + std::to_string(n) + " is not its channel";
+        if (parent.GetChildFromLinkPosition(slot, count) != nullptr)
+            return "slot " + std::to_string(slot) + " reaches past its " + std::to_string(count) + " links";
+        return std::string();
+    };
+
+    for (int slot : {0, 7, 8, 11}) {
+        for (int n = 0; n < 40; ++n) {
+            ASSERT_TRUE(vantrel::Link(parent, slot, children[n], nullptr));
+            ASSERT_EQ(reaches(slot, n + 1), "") << "after link " << n;
+        }
+    }
+    EXPECT_EQ(reaches(1, 0), "");
+
+    vantrel::UnlinkAll(parent);
+    for (int slot : {0, 7, 8, 11}) EXPECT_EQ(reaches(slot, 0), "") << "after unlinking";
+
+    ASSERT_TRUE(vantrel::Link(parent, 3, children[0], nullptr));
+    EXPECT_EQ(reaches(3, 1), "");
+    parent.SetChildCreationCount(2);
+    EXPECT_EQ(reaches(3, 0), "") << "the slot is no longer declared";
+}
+
 ChildCreation Declared(const char* label, const TarvGuid& typeId, const char* typeName, int fixedIndex)
 {
     ChildCreation record;
