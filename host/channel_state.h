@@ -24,8 +24,8 @@ struct TarvChannelState {
 
     // Where the links of each of the first slots lie, derived from links by
     // LinksChanged(). A decoder asks for one link per argument, and a span
-    // held here is one load nearer than links[slot]: a tenth of the time of a
-    // message of floats. The links of later slots are read from links.
+    // held here is one load nearer than links[slot]: about a tenth of the
+    // instructions of a message of floats. Later slots are read from links.
     struct LinkSpan {
         Tarv_Channel* const* first = nullptr;
         std::size_t count = 0;
