@@ -7,6 +7,11 @@
 #include <vector>
 
 struct TarvChannelState {
+    TarvChannelState() = default;
+    // Not copied whole: the spans below point into this state's own links.
+    TarvChannelState(const TarvChannelState&) = delete;
+    TarvChannelState& operator=(const TarvChannelState&) = delete;
+
     ChannelType type;  // what the channel is
     char name[80] = {};
     std::vector<ChildCreation> slots;               // declared slots, by slot index
