@@ -2,18 +2,21 @@
 // virtual members: one definition, compiled into each module.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 namespace vantrel::osc {
 
 // Reverses the four bytes at p in place: a big-endian word to host order on
 // the little-endian processors the plug-ins run on.
 inline void Swap4(char* p)
 {
-    char t = p[0];
-    p[0] = p[3];
-    p[3] = t;
-    t = p[1];
-    p[1] = p[2];
-    p[2] = t;
+    // One word load and store: the compiler makes this a single byte swap
+    // wherever it is inlined, which it does not always see in byte moves.
+    std::uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    word = __builtin_bswap32(word);
+    std::memcpy(p, &word, sizeof word);
 }
 
 // n rounded up to the next multiple of 4: 0 gives 0, 1 to 4 give 4.
