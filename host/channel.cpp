@@ -28,7 +28,7 @@ void TarvChannelState::LinksChanged()
     ++linkChanges;
     childrenStale = true;
     for (std::size_t slot = 0; slot < kSpannedSlots; ++slot)
-        spans[slot] = slot < links.size() ? LinkSpan{links[slot].data(), links[slot].size()} : LinkSpan{};
+        spans[slot] = slot < links.size() ? LinkSpan(links[slot]) : LinkSpan();
 }
 
 // Constant-initialised: no guard on the path of LinksAt.

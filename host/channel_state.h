@@ -32,6 +32,11 @@ struct TarvChannelState {
     // held here is one load nearer than links[slot]: about a tenth of the
     // instructions of a message of floats. Later slots are read from links.
     struct LinkSpan {
+        LinkSpan() = default;
+        explicit LinkSpan(const std::vector<Tarv_Channel*>& linked)
+            : first(linked.data()), count(linked.size())
+        {
+        }
         Tarv_Channel* const* first = nullptr;
         std::size_t count = 0;
     };
@@ -48,18 +53,20 @@ struct TarvChannelState {
     }
     static const std::vector<Tarv_Channel*> kNoLinks;
     // The `n`-th of them, or null.
+    static Tarv_Channel* At(const LinkSpan& linked, int n)
+    {
+        return n >= 0 && static_cast<std::size_t>(n) < linked.count ? linked.first[n] : nullptr;
+    }
     static Tarv_Channel* At(const std::vector<Tarv_Channel*>& linked, int n)
     {
-        return n >= 0 && static_cast<std::size_t>(n) < linked.size() ? linked[static_cast<std::size_t>(n)]
-                                                                     : nullptr;
+        return At(LinkSpan(linked), n);
     }
     // The `n`-th channel linked at `slot`, or null. Inline, as a decoder asks
     // for every argument it writes.
     Tarv_Channel* LinkAt(int slot, int n) const
     {
-        if (slot < 0 || static_cast<std::size_t>(slot) >= kSpannedSlots) return At(LinksAt(slot), n);
-        const LinkSpan& span = spans[slot];
-        return n >= 0 && static_cast<std::size_t>(n) < span.count ? span.first[n] : nullptr;
+        return slot >= 0 && static_cast<std::size_t>(slot) < kSpannedSlots ? At(spans[slot], n)
+                                                                           : At(LinksAt(slot), n);
     }
     // Inline, as every GetChild asks: the common case is one test.
     const std::vector<Tarv_Channel*>& Children()
