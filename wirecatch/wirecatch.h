@@ -76,8 +76,10 @@ private:
 
     bool ReadParametersAndSetUp();
     bool SetUpSocket();
-    void HandOut(int n);
-    const char* SenderIpText();
+    // Inlined into GetFloat, their one caller: as calls of their own after the
+    // receive's system call they made a ready receive about 3 % slower.
+    [[gnu::always_inline]] inline void HandOut(int n);
+    [[gnu::always_inline]] inline const char* SenderIpText();
     void CloseSocket();
     void ReleaseSocket();
     void StartAsNew();
