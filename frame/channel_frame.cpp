@@ -2,7 +2,7 @@
 
 #include "module_entry.h"
 
-#include <cstring>
+#include <string.h>
 
 #ifndef VANTREL_BUILD_DATE
 #error "VANTREL_BUILD_DATE must be set by the build, e.g. \"Dec 2 2026\""
@@ -11,15 +11,15 @@
 namespace vantrel::frame {
 namespace {
 
-void CopyBounded(char* target, std::size_t capacity, const char* text)
+void CopyBounded(char* target, size_t capacity, const char* text)
 {
-    std::strncpy(target, text, capacity - 1);
+    strncpy(target, text, capacity - 1);
     target[capacity - 1] = '\0';
 }
 
 }  // namespace
 
-void Construct(Tarv_Channel& channel, const char* className, std::int32_t& instanceNumber,
+void Construct(Tarv_Channel& channel, const char* className, int32_t& instanceNumber,
                const SlotDeclaration* slots, int slotCount)
 {
     channel.SetChannelName(className);

@@ -4,7 +4,7 @@
 
 #include "host_channel.h"
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace vantrel::frame {
 
@@ -14,13 +14,13 @@ struct SlotDeclaration {
     TarvGuid typeId;       // the host's identifier of that type, or the wildcard
     const char* label;     // at most 99 characters
     bool isList;           // declared with fixedIndex -1
-    std::int32_t creationMode;
+    int32_t creationMode;
 };
 
 // [construction] The common construction after the base constructor: the
 // channel's name, its number (stored in `instanceNumber`), the banner, the
 // instance line and the declaration of `slots` in slot-index order.
-void Construct(Tarv_Channel& channel, const char* className, std::int32_t& instanceNumber,
+void Construct(Tarv_Channel& channel, const char* className, int32_t& instanceNumber,
                const SlotDeclaration* slots, int slotCount);
 
 // [load] Names the four runtime files, in order, with AddDLLDepend.

@@ -3,28 +3,27 @@
 // time, without clearing kilobytes per evaluation.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
 
 namespace vantrel::frame {
 
 // Clears `bytes`; `written` is how far it may hold anything but zeros.
-template <std::size_t N>
-inline void ClearWritten(unsigned char (&bytes)[N], std::uint32_t& written)
+template <size_t N>
+inline void ClearWritten(unsigned char (&bytes)[N], uint32_t& written)
 {
     if (written == 0) return;  // as after a receive that found nothing
-    std::memset(bytes, 0, written < N ? written : N);
+    memset(bytes, 0, written < N ? written : N);
     written = 0;
 }
 
 // Clears `bytes` and copies `count` bytes (at most N) into its start.
-template <std::size_t N>
-inline void ClearAndCopy(unsigned char (&bytes)[N], std::uint32_t& written, const void* source,
-                         std::uint32_t count)
+template <size_t N>
+inline void ClearAndCopy(unsigned char (&bytes)[N], uint32_t& written, const void* source, uint32_t count)
 {
-    std::memcpy(bytes, source, count);
-    if (written > count) std::memset(bytes + count, 0, (written < N ? written : N) - count);
+    memcpy(bytes, source, count);
+    if (written > count) memset(bytes + count, 0, (written < N ? written : N) - count);
     written = count;
 }
 

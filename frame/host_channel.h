@@ -16,8 +16,8 @@
 // Windows lay them out alike (see the static assertions at the end).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 #if defined(_WIN32)
 #if defined(VANTREL_BUILDING_HOST)
@@ -31,10 +31,10 @@
 
 // A 128-bit identifier in the platform's GUID layout.
 struct TarvGuid {
-    std::uint32_t data1;
-    std::uint16_t data2;
-    std::uint16_t data3;
-    std::uint8_t data4[8];
+    uint32_t data1;
+    uint16_t data2;
+    uint16_t data3;
+    uint8_t data4[8];
 };
 
 inline bool operator==(const TarvGuid& a, const TarvGuid& b)
@@ -70,10 +70,10 @@ struct VANTREL_API ChannelType {
     char name[80];
     TarvGuid typeId;
     TarvGuid baseTypeId;
-    std::uint8_t hostWordsA[8];  // the host's; plug-ins leave them alone
-    std::uint32_t typeWordA;
-    std::uint8_t hostWordsB[4];  // the host's; plug-ins leave them alone
-    std::uint32_t typeWordB;
+    uint8_t hostWordsA[8];  // the host's; plug-ins leave them alone
+    uint32_t typeWordA;
+    uint8_t hostWordsB[4];  // the host's; plug-ins leave them alone
+    uint32_t typeWordB;
 };
 
 // Declares one child slot. The default constructor is the host's: a default
@@ -83,13 +83,13 @@ struct VANTREL_API ChildCreation {
     ChildCreation();
 
     ChannelType type;
-    std::int32_t fixedIndex;  // the slot index, or -1 for a list slot
-    std::uint8_t switchA;
-    std::uint8_t switchB;
+    int32_t fixedIndex;  // the slot index, or -1 for a list slot
+    uint8_t switchA;
+    uint8_t switchB;
     char label[100];
     TarvGuid extraTypeId;
-    std::uint32_t extraWord;
-    std::int32_t creationMode;  // 0, 1 or 2; its meaning is the host's
+    uint32_t extraWord;
+    int32_t creationMode;  // 0, 1 or 2; its meaning is the host's
 };
 
 class Tarv_Channel;
@@ -103,7 +103,7 @@ struct TarvChannelState;  // the host's own bookkeeping of a channel
 // argument right after it. [any moment]
 class VANTREL_API TarvDebugOutput {
 public:
-    enum Kind : std::int32_t { Message = 0, Banner = 1, Warning = 2 };
+    enum Kind : int32_t { Message = 0, Banner = 1, Warning = 2 };
     explicit TarvDebugOutput(Kind kind) : kind(kind) {}
 
     void ShowDebugMessage(const char* text) const;
@@ -147,7 +147,7 @@ public:
     // slot 2 [construction] Host's default: does nothing.
     virtual void OneTimeInitialize();
     // slot 3 [cycle] Host's default: does nothing.
-    virtual void DoEvent(std::int32_t eventCode);
+    virtual void DoEvent(int32_t eventCode);
     // slot 4 [any moment] The channel's type record, owned by the host.
     virtual const ChannelType* GetChannelType();
     // slot 5 [project file] Stores the channel's base state and links; true on success.
@@ -155,22 +155,22 @@ public:
     // slot 6 [project file] Restores what SaveChannel stored; true on success.
     virtual bool LoadChannel(TarvFileLoader& loader, Tarv_ChannelGroup* group);
     // slot 7 [construction] Host's default: does nothing.
-    virtual void SetChannelInterfaceType(std::int32_t interfaceType);
+    virtual void SetChannelInterfaceType(int32_t interfaceType);
     // slot 8 [cycle] Host's default: null.
     virtual Tarv_Channel* GetChannelFromChannel();
     // slot 9 [cycle] Host's default: 0.
-    virtual std::uint32_t GetTimeStamp();
+    virtual uint32_t GetTimeStamp();
     // slot 10 [cycle] Host's default: does nothing.
-    virtual void SetTimeStamp(std::uint32_t timeStamp);
+    virtual void SetTimeStamp(uint32_t timeStamp);
     // slot 11 [load] Names the runtime files the module needs beside itself,
     // with AddDLLDepend. The list is the host's. Host's default: names none.
     virtual void DoDependencyInit(Tarv_List* list);
     // slot 12 [editing] Whether the child at position `index` may be removed;
     // the host asks before it removes one. Host's default: false.
-    virtual bool CheckIndexNrRemoval(std::int32_t index);
+    virtual bool CheckIndexNrRemoval(int32_t index);
     // slot 13 [editing] A channel the channel keeps inside itself at `index`,
     // owned by the channel; null for none. Host's default: null.
-    virtual Tarv_Channel* GetInternalChild(std::int32_t index);
+    virtual Tarv_Channel* GetInternalChild(int32_t index);
     // slot 14 [editing] Whether `channel` (the host's, not null) may be deleted
     // while this channel may hold it. Host's default: false.
     virtual bool CheckPublicChannelInstanceRemoval(Tarv_Channel* channel);
@@ -235,9 +235,9 @@ public:
     virtual void SetDefaultFloat(float value);
     // slot 25 [any moment] How the host applies the default value, a setting
     // of its own. Host's default: 0.
-    virtual std::int32_t GetDefaultFloatSetting();
+    virtual int32_t GetDefaultFloatSetting();
     // slot 26 [editing] Sets the setting slot 25 gives. Host's default: does nothing.
-    virtual void SetDefaultFloatSetting(std::int32_t setting);
+    virtual void SetDefaultFloatSetting(int32_t setting);
 
 protected:
     float currentValue;  // what every GetFloat stores before it returns
@@ -258,7 +258,7 @@ public:
 
 private:
     char* text;
-    std::uint32_t capacity;
+    uint32_t capacity;
 };
 
 // The Value Vector channel type: three floats.
@@ -288,7 +288,7 @@ public:
     // slot 20 [cycle] The sixteen values, owned by the channel.
     virtual const float* GetMatrix();
     // slot 21 [cycle] The number of values: 16.
-    virtual std::int32_t GetMatrixSize();
+    virtual int32_t GetMatrixSize();
     // slot 22 [cycle] Sets the sixteen values.
     virtual void SetMatrix(TarvMatrix16 matrix);
 
@@ -308,14 +308,14 @@ public:
     // channel; may be null when the count is 0.
     virtual const unsigned char* GetData();
     // slot 21 [cycle] The number of bytes held.
-    virtual std::uint32_t GetByteCount();
+    virtual uint32_t GetByteCount();
     // slot 22 [cycle] Copies `count` bytes; grows only for a longer content.
-    virtual void SetData(const void* data, std::uint32_t count);
+    virtual void SetData(const void* data, uint32_t count);
 
 private:
     unsigned char* data;
-    std::uint32_t count;
-    std::uint32_t capacity;
+    uint32_t count;
+    uint32_t capacity;
 };
 
 static_assert(sizeof(TarvGuid) == 16);

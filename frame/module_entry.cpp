@@ -1,8 +1,13 @@
 #include "module_entry.h"
 
+#include <stdlib.h>
+
 namespace vantrel::module {
 
-std::int32_t instanceCounter = 0;
+int32_t instanceCounter = 0;
+
+void* Allocate(size_t size) noexcept { return malloc(size ? size : 1); }
+void Free(void* storage) noexcept { free(storage); }
 
 }  // namespace vantrel::module
 

@@ -5,7 +5,8 @@
 
 #include "host_channel.h"
 
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 // On the plug-in's class: exported from its module, imported by whoever links it.
 #if defined(_WIN32)
@@ -36,9 +37,18 @@ namespace vantrel::module {
 // Defined once by each plug-in, for its own class.
 extern const char kClassName[];
 extern const TarvGuid kClassId;
-Tarv_Channel* NewInstance() noexcept;  // new (std::nothrow), so no constructor runs on failure
+// A new instance through the class's own allocator (below): null when memory
+// runs out, and then no constructor runs.
+Tarv_Channel* NewInstance() noexcept;
+
+// The module's allocator, on the C runtime's malloc and free. Each plug-in
+// class takes its operator new and delete from here, so that its deleting
+// destructor gives the storage back to the allocator that the module's
+// InitDLL took it from, whatever the host's C++ runtime is.
+void* Allocate(size_t size) noexcept;
+void Free(void* storage) noexcept;
 
 // The number of default-constructed instances since load; never lowered.
-extern std::int32_t instanceCounter;
+extern int32_t instanceCounter;
 
 }  // namespace vantrel::module

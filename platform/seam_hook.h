@@ -2,7 +2,7 @@
 // library.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "wsock_seam.h"
 
@@ -11,10 +11,10 @@ namespace wsock::detail {
 #ifdef VANTREL_SOCKET_SEAM
 // Counts `call`; gives the error number it is armed to fail with, or 0.
 int SeamEnter(seam::Call call);
-void SeamSleep(std::uint32_t milliseconds);
+void SeamSleep(uint32_t milliseconds);
 #else
 constexpr int SeamEnter(seam::Call) { return 0; }
-constexpr void SeamSleep(std::uint32_t) {}
+constexpr void SeamSleep(uint32_t) {}
 #endif
 
 }  // namespace wsock::detail

@@ -9,7 +9,7 @@
 // Every call may be made from any thread; WSAGetLastError is per thread.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #ifdef _WIN32
 
@@ -59,34 +59,34 @@ void Sleep(DWORD milliseconds);
 namespace wsock {
 
 // A socket handle: unsigned and pointer-sized, as on Windows.
-using SOCKET = std::uintptr_t;
+using SOCKET = uintptr_t;
 // The type glibc's <sys/types.h> gives the same name, so that both may be seen.
 using u_long = unsigned long;
 
 struct in_addr {
-    std::uint32_t s_addr;  // network byte order
+    uint32_t s_addr;  // network byte order
 };
 
 struct sockaddr {
-    std::uint16_t sa_family;
+    uint16_t sa_family;
     char sa_data[14];
 };
 
 struct sockaddr_in {
-    std::int16_t sin_family;
-    std::uint16_t sin_port;  // network byte order
+    int16_t sin_family;
+    uint16_t sin_port;  // network byte order
     in_addr sin_addr;
     char sin_zero[8];
 };
 
 // What WSAStartup reports; 32-bit Windows' field order.
 struct WSADATA {
-    std::uint16_t wVersion;
-    std::uint16_t wHighVersion;
+    uint16_t wVersion;
+    uint16_t wHighVersion;
     char szDescription[257];
     char szSystemStatus[129];
-    std::uint16_t iMaxSockets;
-    std::uint16_t iMaxUdpDg;
+    uint16_t iMaxSockets;
+    uint16_t iMaxUdpDg;
     char* lpVendorInfo;
 };
 
@@ -97,13 +97,13 @@ inline constexpr int AF_INET = 2;
 inline constexpr int SOCK_DGRAM = 2;
 inline constexpr int SOL_SOCKET = 0xffff;
 inline constexpr int SO_BROADCAST = 0x0020;
-inline constexpr std::int32_t FIONBIO = static_cast<std::int32_t>(0x8004667Eu);
-inline constexpr std::uint32_t INADDR_ANY = 0x00000000u;
-inline constexpr std::uint32_t INADDR_NONE = 0xffffffffu;
+inline constexpr int32_t FIONBIO = static_cast<int32_t>(0x8004667Eu);
+inline constexpr uint32_t INADDR_ANY = 0x00000000u;
+inline constexpr uint32_t INADDR_NONE = 0xffffffffu;
 
-constexpr std::uint16_t MAKEWORD(unsigned low, unsigned high)
+constexpr uint16_t MAKEWORD(unsigned low, unsigned high)
 {
-    return static_cast<std::uint16_t>((low & 0xffu) | ((high & 0xffu) << 8));
+    return static_cast<uint16_t>((low & 0xffu) | ((high & 0xffu) << 8));
 }
 
 // Winsock's error numbers, as WSAGetLastError gives them.
@@ -145,7 +145,7 @@ inline constexpr int WSASYSCALLFAILURE = 10107;
 
 // Counted per process. 0 on success, else the error number (WSAVERNOTSUPPORTED
 // below version 1.0, WSAEFAULT for a null `data`); a version above 2.2 gets 2.2.
-int WSAStartup(std::uint16_t version, WSADATA* data);
+int WSAStartup(uint16_t version, WSADATA* data);
 // Gives back one start-up; the last one closes every socket still open, as Winsock
 // does. Without a start-up it fails with WSANOTINITIALISED.
 int WSACleanup();
@@ -165,7 +165,7 @@ int setsockopt(SOCKET s, int level, int option, const char* value, int length);
 // is set.
 int bind(SOCKET s, const sockaddr* address, int length);
 // FIONBIO only: a non-zero argument makes the socket non-blocking.
-int ioctlsocket(SOCKET s, std::int32_t command, u_long* argument);
+int ioctlsocket(SOCKET s, int32_t command, u_long* argument);
 // Takes one datagram; flags must be 0. A datagram longer than `length` fills the
 // buffer, is dropped and fails with WSAEMSGSIZE; `from` is written either way.
 int recvfrom(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int* fromLength);
@@ -175,13 +175,13 @@ int closesocket(SOCKET s);
 // Dotted IPv4 text in network byte order: "a.b.c.d", "a.b.c", "a.b" or "a", each
 // part decimal, octal (leading 0) or hexadecimal (0x), ended by the text's end or
 // a blank. INADDR_NONE for anything else.
-std::uint32_t inet_addr(const char* text);
+uint32_t inet_addr(const char* text);
 // "a.b.c.d" in an area of this layer's, per thread, valid until the next call.
 char* inet_ntoa(in_addr address);
-std::uint16_t htons(std::uint16_t host);
-std::uint16_t ntohs(std::uint16_t network);
+uint16_t htons(uint16_t host);
+uint16_t ntohs(uint16_t network);
 
-void Sleep(std::uint32_t milliseconds);
+void Sleep(uint32_t milliseconds);
 
 }  // namespace wsock
 

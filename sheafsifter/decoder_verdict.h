@@ -6,13 +6,13 @@
 // or of a NaN, is undefined.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace vantrel::osc {
 
 struct DecoderVerdict {
     bool accepted;
-    std::int32_t code;  // f truncated toward zero and held in range; -1 for a NaN
+    int32_t code;  // f truncated toward zero and held in range; -1 for a NaN
 };
 
 inline DecoderVerdict JudgeDecoderResult(float f)
@@ -20,7 +20,7 @@ inline DecoderVerdict JudgeDecoderResult(float f)
     if (f != f) return {false, -1};
     if (f >= 2147483648.0f) return {true, INT32_MAX};
     if (f <= -2147483648.0f) return {false, INT32_MIN};
-    return {f > -1.0f, static_cast<std::int32_t>(f)};
+    return {f > -1.0f, static_cast<int32_t>(f)};
 }
 
 }  // namespace vantrel::osc

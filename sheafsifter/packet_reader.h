@@ -4,7 +4,7 @@
 // other fields: AddressSanitizer cannot see a read past the count inside it.
 #pragma once
 
-#include <cstring>
+#include <string.h>
 
 namespace vantrel::osc {
 
@@ -43,7 +43,7 @@ public:
         if (!at) return false;
         // One four-byte copy: four byte stores, read back at once as one
         // word, would stall that read.
-        std::memcpy(word, at, 4);
+        memcpy(word, at, 4);
         return true;
     }
 

@@ -1,22 +1,23 @@
 #include "sheafsifter.h"
 
+#include "buffer_input.h"
 #include "channel_frame.h"
-#include "cleared_array.h"
 #include "class_ids.h"
 #include "tagsifter/osc_words.h"
 #include "time_tag.h"
 
-#include <cstring>
-#include <iterator>
-#include <new>
+#include <string.h>
 
 using namespace vantrel::sheafsifter;
 
 namespace vantrel::module {
 const char kClassName[] = "Sheafsifter";
 const TarvGuid kClassId = kSheafsifterClassId;
-Tarv_Channel* NewInstance() noexcept { return new (std::nothrow) Sheafsifter; }
+Tarv_Channel* NewInstance() noexcept { return new Sheafsifter; }
 }  // namespace vantrel::module
+
+void* Sheafsifter::operator new(size_t size) noexcept { return vantrel::module::Allocate(size); }
+void Sheafsifter::operator delete(void* storage) noexcept { vantrel::module::Free(storage); }
 
 namespace {
 
@@ -29,7 +30,11 @@ const SlotDeclaration kSlots[] = {
     {"Value", kValueTypeId, "OUT Tagsifter (Value)", false, 2},
     {"ZANDO", kWildcardTypeId, "OUT Processing tree (Any)", false, 0},
 };
-static_assert(std::size(kSlots) == kSlotCount);
+static_assert(sizeof kSlots / sizeof kSlots[0] == kSlotCount);
+
+const vantrel::frame::InputRefusals kInputRefusals = {"Sheafsifter: Buffer child missing",
+                                                      "Sheafsifter Error: Buffer size > ",
+                                                      "Sheafsifter Error: Buffer underflow"};
 
 }  // namespace
 
@@ -38,28 +43,12 @@ Sheafsifter::Sheafsifter()
       elementOutChild(nullptr), decoderChild(nullptr), processingTreeChild(nullptr), timeStampChild(nullptr),
       instanceNumber(0)
 {
-    vantrel::frame::Construct(*this, vantrel::module::kClassName, instanceNumber, kSlots,
-                              static_cast<int>(std::size(kSlots)));
+    vantrel::frame::Construct(*this, vantrel::module::kClassName, instanceNumber, kSlots, kSlotCount);
 }
 
 Sheafsifter::Sheafsifter(const Sheafsifter& other) = default;
 
-Sheafsifter& Sheafsifter::operator=(const Sheafsifter& other)
-{
-    if (this == &other) return *this;
-    Quen_FloatChannel::operator=(other);
-    std::memcpy(bundleBuffer, other.bundleBuffer, sizeof bundleBuffer);
-    bundleWritten = other.bundleWritten;
-    elementCount = other.elementCount;
-    std::memcpy(elementSize, other.elementSize, sizeof elementSize);
-    bufferChild = other.bufferChild;
-    elementOutChild = other.elementOutChild;
-    decoderChild = other.decoderChild;
-    processingTreeChild = other.processingTreeChild;
-    timeStampChild = other.timeStampChild;
-    instanceNumber = other.instanceNumber;
-    return *this;
-}
+Sheafsifter& Sheafsifter::operator=(const Sheafsifter& other) = default;
 
 Sheafsifter::~Sheafsifter() = default;
 
@@ -80,25 +69,9 @@ float Sheafsifter::GetFloat()
 
 float Sheafsifter::Evaluate()
 {
-    const TarvDebugOutput& log = debugOutputs->messageOut;
-    bufferChild = GetChild(kPacketSlot);
-    if (!bufferChild) {
-        log.ShowDebugMessage("Sheafsifter: Buffer child missing");
-        return kRefused;
-    }
-    auto* buffer = static_cast<Tarv_BufferChannel*>(bufferChild);
-    std::uint32_t count = buffer->GetByteCount();
-    if (count > sizeof bundleBuffer) {
-        vantrel::frame::ClearWritten(bundleBuffer, bundleWritten);
-        log.ShowDebugMessage("Sheafsifter Error: Buffer size > ", kPacketCapacity);
-        return kRefused;
-    }
-    if (count <= 5) {
-        vantrel::frame::ClearWritten(bundleBuffer, bundleWritten);
-        log.ShowDebugMessage("Sheafsifter Error: Buffer underflow");
-        return kRefused;
-    }
-    vantrel::frame::ClearAndCopy(bundleBuffer, bundleWritten, buffer->GetData(), count);
+    const uint32_t count = vantrel::frame::TakeInput(*this, kPacketSlot, bufferChild, bundleBuffer,
+                                                     bundleWritten, kInputRefusals);
+    if (count == 0) return kRefused;
     elementOutChild = GetChild(kElementSlot);
     decoderChild = GetChild(kDecoderSlot);
     processingTreeChild = GetChild(kProcessingTreeSlot);
@@ -150,8 +123,8 @@ float Sheafsifter::WalkBundle(const vantrel::osc::PacketReader& packet)
             return kRefused;
         }
         Swap4(reinterpret_cast<char*>(elementSize));
-        std::uint32_t size;
-        std::memcpy(&size, elementSize, sizeof size);
+        uint32_t size;
+        memcpy(&size, elementSize, sizeof size);
         const unsigned char* content = packet.Span(position + 4, size);
         if (!content) {
             log.ShowDebugMessage("Sheafsifter Error: element size past end of bundle");

@@ -9,7 +9,7 @@
 #include "packet_reader.h"
 #include "sheafsifter_contract.h"
 
-#include <cstdint>
+#include <stdint.h>
 
 class VANTREL_PLUGIN_API Sheafsifter : public Quen_FloatChannel {
 public:
@@ -17,6 +17,10 @@ public:
     Sheafsifter(const Sheafsifter& other);
     Sheafsifter& operator=(const Sheafsifter& other);
     ~Sheafsifter() override;
+    // The module's own allocator: a failed allocation gives null and runs no
+    // constructor, and the deleting destructor frees where InitDLL allocated.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* storage) noexcept;
 
     bool SaveChannel(TarvFileSaver& saver) override;
     bool LoadChannel(TarvFileLoader& loader, Tarv_ChannelGroup* group) override;
@@ -46,13 +50,13 @@ private:
     vantrel::osc::DecoderVerdict HandOn(const unsigned char* bytes, unsigned int size);
 
     unsigned char bundleBuffer[kPacketCapacity];
-    std::uint32_t bundleWritten;  // bundleBuffer reads as zero from here on
-    std::uint16_t elementCount;
+    uint32_t bundleWritten;  // bundleBuffer reads as zero from here on
+    uint16_t elementCount;
     unsigned char elementSize[4];
     Tarv_Channel* bufferChild;
     Tarv_Channel* elementOutChild;
     Tarv_Channel* decoderChild;
     Tarv_Channel* processingTreeChild;
     Tarv_Channel* timeStampChild;  // slot 1, looked up after slots 2 to 4
-    std::int32_t instanceNumber;
+    int32_t instanceNumber;
 };

@@ -3,21 +3,20 @@
 // "immediately".
 #pragma once
 
-#include <chrono>
-#include <cstdint>
+#include <stdint.h>
 
 namespace vantrel::osc {
 
 struct TimeTag {
-    std::uint32_t seconds;
-    std::uint32_t fraction;
+    uint32_t seconds;
+    uint32_t fraction;
 };
 
 // The eight time tag bytes as they stand in the packet.
 inline TimeTag ParseTimeTag(const unsigned char* bytes)
 {
     auto word = [](const unsigned char* p) {
-        return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+        return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
     };
     return {word(bytes), word(bytes + 4)};
 }
@@ -32,11 +31,7 @@ inline double SecondsUntilDue(TimeTag tag, double nowUnix)
     return due - nowUnix;
 }
 
-// The system clock, in seconds since 1970.
-inline double UnixNow()
-{
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
+// The system clock, in seconds since 1970 (wall_clock.cpp).
+double UnixNow();
 
 }  // namespace vantrel::osc

@@ -6,8 +6,8 @@
 // runs off the array's end into the next field of the same object.
 #pragma once
 
-#include <climits>
-#include <cstring>
+#include <limits.h>
+#include <string.h>
 
 namespace vantrel::osc {
 
@@ -34,7 +34,7 @@ public:
     [[nodiscard]] bool ReadWord(unsigned int pos, unsigned char (&word)[4]) const
     {
         if (pos < count && count - pos >= 4) {
-            std::memcpy(word, bytes + pos, 4);
+            memcpy(word, bytes + pos, 4);
             return true;
         }
         for (unsigned int i = 0; i < 4; ++i) {
@@ -60,13 +60,13 @@ public:
     {
         unsigned int left = pos < count ? count - pos : 0;
         const unsigned char* start = bytes + (pos < count ? pos : count);
-        const void* end = std::memchr(start, 0, left);
+        const void* end = memchr(start, 0, left);
         bool terminated = end != nullptr;
         unsigned int length =
             terminated ? static_cast<unsigned int>(static_cast<const unsigned char*>(end) - start) : left;
         if (terminated && length < capacity) return {reinterpret_cast<const char*>(start), length, true};
         unsigned int kept = length < capacity - 1 ? length : capacity - 1;
-        std::memcpy(out, start, kept);
+        memcpy(out, start, kept);
         out[kept] = '\0';
         return {out, length, terminated};
     }

@@ -2,8 +2,8 @@
 // virtual members: one definition, compiled into each module.
 #pragma once
 
-#include <cstdint>
-#include <cstring>
+#include <stdint.h>
+#include <string.h>
 
 namespace vantrel::osc {
 
@@ -13,10 +13,10 @@ inline void Swap4(char* p)
 {
     // One word load and store: the compiler makes this a single byte swap
     // wherever it is inlined, which it does not always see in byte moves.
-    std::uint32_t word;
-    std::memcpy(&word, p, sizeof word);
+    uint32_t word;
+    memcpy(&word, p, sizeof word);
     word = __builtin_bswap32(word);
-    std::memcpy(p, &word, sizeof word);
+    memcpy(p, &word, sizeof word);
 }
 
 // n rounded up to the next multiple of 4: 0 gives 0, 1 to 4 give 4.

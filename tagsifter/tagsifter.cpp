@@ -1,22 +1,23 @@
 #include "tagsifter.h"
 
+#include "buffer_input.h"
 #include "channel_frame.h"
-#include "cleared_array.h"
 #include "class_ids.h"
 #include "message_reader.h"
 #include "osc_words.h"
 
-#include <cstring>
-#include <iterator>
-#include <new>
+#include <string.h>
 
 using namespace vantrel::tagsifter;
 
 namespace vantrel::module {
 const char kClassName[] = "Tagsifter";
 const TarvGuid kClassId = kTagsifterClassId;
-Tarv_Channel* NewInstance() noexcept { return new (std::nothrow) Tagsifter; }
+Tarv_Channel* NewInstance() noexcept { return new Tagsifter; }
 }  // namespace vantrel::module
+
+void* Tagsifter::operator new(size_t size) noexcept { return vantrel::module::Allocate(size); }
+void Tagsifter::operator delete(void* storage) noexcept { vantrel::module::Free(storage); }
 
 namespace {
 
@@ -29,7 +30,11 @@ const SlotDeclaration kSlots[] = {
     {"Value", kValueTypeId, "OUT OSC Argument (Value)", true, 0},
     {"Text", kTextTypeId, "OUT OSC Type Tag (optional, Value)", false, 1},
 };
-static_assert(std::size(kSlots) == kSlotCount);
+static_assert(sizeof kSlots / sizeof kSlots[0] == kSlotCount);
+
+const vantrel::frame::InputRefusals kInputRefusals = {"Tagsifter Error: Buffer child missing",
+                                                      "Tagsifter Error: Buffer size > ",
+                                                      "Tagsifter Error: Buffer underflow"};
 
 }  // namespace
 
@@ -39,31 +44,12 @@ Tagsifter::Tagsifter()
       addressChild(nullptr), textArgumentChild(nullptr), valueArgumentChild(nullptr), typeTagChild(nullptr),
       instanceNumber(0)
 {
-    vantrel::frame::Construct(*this, vantrel::module::kClassName, instanceNumber, kSlots,
-                              static_cast<int>(std::size(kSlots)));
+    vantrel::frame::Construct(*this, vantrel::module::kClassName, instanceNumber, kSlots, kSlotCount);
 }
 
 Tagsifter::Tagsifter(const Tagsifter& other) = default;
 
-Tagsifter& Tagsifter::operator=(const Tagsifter& other)
-{
-    if (this == &other) return *this;
-    Quen_FloatChannel::operator=(other);
-    std::memcpy(messageBuffer, other.messageBuffer, sizeof messageBuffer);
-    messageWritten = other.messageWritten;
-    argumentValue = other.argumentValue;
-    std::memcpy(argumentText, other.argumentText, sizeof argumentText);
-    std::memcpy(addressPattern, other.addressPattern, sizeof addressPattern);
-    std::memcpy(typeTags, other.typeTags, sizeof typeTags);
-    std::memcpy(swapWord, other.swapWord, sizeof swapWord);
-    bufferChild = other.bufferChild;
-    addressChild = other.addressChild;
-    textArgumentChild = other.textArgumentChild;
-    valueArgumentChild = other.valueArgumentChild;
-    typeTagChild = other.typeTagChild;
-    instanceNumber = other.instanceNumber;
-    return *this;
-}
+Tagsifter& Tagsifter::operator=(const Tagsifter& other) = default;
 
 Tagsifter::~Tagsifter() = default;
 
@@ -84,27 +70,12 @@ float Tagsifter::GetFloat()
 
 float Tagsifter::Evaluate()
 {
-    const TarvDebugOutput& log = debugOutputs->messageOut;
-    bufferChild = GetChild(kMessageSlot);
-    if (!bufferChild) {
-        log.ShowDebugMessage("Tagsifter Error: Buffer child missing");
-        return kRefused;
-    }
-    auto* buffer = static_cast<Tarv_BufferChannel*>(bufferChild);
-    std::uint32_t count = buffer->GetByteCount();
-    if (count > sizeof messageBuffer) {
-        vantrel::frame::ClearWritten(messageBuffer, messageWritten);
-        log.ShowDebugMessage("Tagsifter Error: Buffer size > ", kMessageCapacity);
-        return kRefused;
-    }
-    if (count <= 5) {
-        vantrel::frame::ClearWritten(messageBuffer, messageWritten);
-        log.ShowDebugMessage("Tagsifter Error: Buffer underflow");
-        return kRefused;
-    }
-    vantrel::frame::ClearAndCopy(messageBuffer, messageWritten, buffer->GetData(), count);
+    const uint32_t count = vantrel::frame::TakeInput(*this, kMessageSlot, bufferChild, messageBuffer,
+                                                     messageWritten, kInputRefusals);
+    if (count == 0) return kRefused;
     addressChild = GetChild(kAddressSlot);
 
+    const TarvDebugOutput& log = debugOutputs->messageOut;
     switch (messageBuffer[0]) {
     case '#':
         log.ShowDebugMessage("Tagsifter: OSC Bundle detected, ABORT; use additional Sheafsifter !!! ");
@@ -162,11 +133,11 @@ int Tagsifter::DecodeMessage(unsigned int argumentOffset, unsigned int count, un
             if (!message.ReadWord(pos, swapWord)) reportShort();
             Swap4(reinterpret_cast<char*>(swapWord));
             if (tag == 'i') {
-                std::int32_t integer;
-                std::memcpy(&integer, swapWord, sizeof integer);
+                int32_t integer;
+                memcpy(&integer, swapWord, sizeof integer);
                 argumentValue = static_cast<float>(integer);
             } else {
-                std::memcpy(&argumentValue, swapWord, sizeof argumentValue);
+                memcpy(&argumentValue, swapWord, sizeof argumentValue);
             }
             valueArgumentChild = GetChildFromLinkPosition(kValueArgumentsSlot, numbers);
             if (valueArgumentChild)

@@ -6,7 +6,7 @@
 #include "module_entry.h"
 #include "tagsifter_contract.h"
 
-#include <cstdint>
+#include <stdint.h>
 
 class VANTREL_PLUGIN_API Tagsifter : public Quen_FloatChannel {
 public:
@@ -14,6 +14,10 @@ public:
     Tagsifter(const Tagsifter& other);
     Tagsifter& operator=(const Tagsifter& other);
     ~Tagsifter() override;
+    // The module's own allocator: a failed allocation gives null and runs no
+    // constructor, and the deleting destructor frees where InitDLL allocated.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* storage) noexcept;
 
     bool SaveChannel(TarvFileSaver& saver) override;
     bool LoadChannel(TarvFileLoader& loader, Tarv_ChannelGroup* group) override;
@@ -40,7 +44,7 @@ private:
     float Evaluate();
 
     unsigned char messageBuffer[kMessageCapacity];
-    std::uint32_t messageWritten;  // messageBuffer reads as zero from here on
+    uint32_t messageWritten;  // messageBuffer reads as zero from here on
     float argumentValue;
     char argumentText[kMessageCapacity];
     char addressPattern[kFieldCapacity];
@@ -51,5 +55,5 @@ private:
     Tarv_Channel* textArgumentChild;
     Tarv_Channel* valueArgumentChild;
     Tarv_Channel* typeTagChild;
-    std::int32_t instanceNumber;
+    int32_t instanceNumber;
 };

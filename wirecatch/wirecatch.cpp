@@ -3,12 +3,10 @@
 #include "channel_frame.h"
 #include "cleared_array.h"
 #include "class_ids.h"
+#include "bounded_text.h"
 #include "float_to_int.h"
 
-#include <cstdio>
-#include <cstring>
-#include <iterator>
-#include <new>
+#include <string.h>
 
 using namespace wsock;
 using namespace vantrel::wirecatch;
@@ -16,8 +14,11 @@ using namespace vantrel::wirecatch;
 namespace vantrel::module {
 const char kClassName[] = "Wirecatch";
 const TarvGuid kClassId = kWirecatchClassId;
-Tarv_Channel* NewInstance() noexcept { return new (std::nothrow) Wirecatch; }
+Tarv_Channel* NewInstance() noexcept { return new Wirecatch; }
 }  // namespace vantrel::module
+
+void* Wirecatch::operator new(size_t size) noexcept { return vantrel::module::Allocate(size); }
+void Wirecatch::operator delete(void* storage) noexcept { vantrel::module::Free(storage); }
 
 namespace {
 
@@ -35,7 +36,7 @@ const SlotDeclaration kSlots[] = {
     {"Text", kTextTypeId, "OUT sender IP address (text)", false, 0},
     {"Value", kValueTypeId, "OUT sender port (value)", false, 0},
 };
-static_assert(std::size(kSlots) == kSlotCount);
+static_assert(sizeof kSlots / sizeof kSlots[0] == kSlotCount);
 
 constexpr int kLocalIpCapacity = 16;
 static_assert(kAddressTooLong == -WSAEADDRNOTAVAIL);
@@ -49,12 +50,12 @@ Wirecatch::Wirecatch()
 {
     // Set here, where wsock's names are in scope: on Windows INVALID_SOCKET is a macro.
     socketHandle = INVALID_SOCKET;
-    vantrel::frame::Construct(*this, vantrel::module::kClassName, instanceNumber, kSlots,
-                              static_cast<int>(std::size(kSlots)));
+    vantrel::frame::Construct(*this, vantrel::module::kClassName, instanceNumber, kSlots, kSlotCount);
 }
 
-Wirecatch::Wirecatch(const Wirecatch& other) : Quen_FloatChannel(other), WirecatchFields(other)
+Wirecatch::Wirecatch(const Wirecatch& other) : Quen_FloatChannel(other)
 {
+    CopyFields(other);
     StartAsNew();
 }
 
@@ -63,7 +64,7 @@ Wirecatch& Wirecatch::operator=(const Wirecatch& other)
     if (this == &other) return *this;
     ReleaseSocket();
     Quen_FloatChannel::operator=(other);
-    WirecatchFields::operator=(other);
+    CopyFields(other);
     StartAsNew();
     return *this;
 }
@@ -72,6 +73,44 @@ Wirecatch::~Wirecatch()
 {
     debugOutputs->messageOut.ShowDebugMessage("Wirecatch: destructor call ...");
     ReleaseSocket();
+}
+
+void Wirecatch::CopyFields(const Wirecatch& other)
+{
+    startResult = other.startResult;
+    localAddress = other.localAddress;
+    senderAddress = other.senderAddress;
+    memcpy(receiveBuffer, other.receiveBuffer, sizeof receiveBuffer);
+    receiveWritten = other.receiveWritten;
+    parametersPending = other.parametersPending;
+    startInfo = other.startInfo;
+    socketHandle = other.socketHandle;
+    localPort = other.localPort;
+    memcpy(localIp, other.localIp, sizeof localIp);
+    socketReady = other.socketReady;
+    lastResult = other.lastResult;
+    instanceNumber = other.instanceNumber;
+    senderAddressLength = other.senderAddressLength;
+    decodeMode = other.decodeMode;
+    failureReported = other.failureReported;
+    valueOut = other.valueOut;
+    memcpy(textOut, other.textOut, sizeof textOut);
+    memcpy(hexText, other.hexText, sizeof hexText);
+    memcpy(hexdumpArea, other.hexdumpArea, sizeof hexdumpArea);
+    memcpy(vectorOut, other.vectorOut, sizeof vectorOut);
+    memcpy(matrixOut, other.matrixOut, sizeof matrixOut);
+    valueSize = other.valueSize;
+    vectorSize = other.vectorSize;
+    matrixSize = other.matrixSize;
+    textChild = other.textChild;
+    valueChild = other.valueChild;
+    vectorChild = other.vectorChild;
+    matrixChild = other.matrixChild;
+    senderIpChild = other.senderIpChild;
+    senderPortChild = other.senderPortChild;
+    senderIpAddress = other.senderIpAddress;
+    memcpy(senderIpText, other.senderIpText, sizeof senderIpText);
+    holdsStartup = other.holdsStartup;
 }
 
 // The socket and its start-up stay with the instance that made them: a copy
@@ -121,13 +160,13 @@ bool Wirecatch::ReadParametersAndSetUp()
     if (Tarv_Channel* ipChild = GetChild(kLocalIpSlot)) ip = AsText(ipChild)->GetText();
     // An address that does not fit is refused rather than cut: a cut address
     // could name another interface.
-    bool ipTooLong = ip && std::strlen(ip) > kLocalIpCapacity - 1;
-    if (ip && !ipTooLong) std::memcpy(localIp, ip, std::strlen(ip) + 1);
+    bool ipTooLong = ip && strlen(ip) > kLocalIpCapacity - 1;
+    if (ip && !ipTooLong) memcpy(localIp, ip, strlen(ip) + 1);
     log.ShowDebugMessage("IP = ", ipTooLong ? ip : localIp);
     if (ipTooLong) log.ShowDebugMessage("Wirecatch: local IP address longer than 15 characters");
 
     if (Tarv_Channel* portChild = GetChild(kLocalPortSlot))
-        localPort = static_cast<std::uint16_t>(vantrel::TruncateToInt32(AsValue(portChild)->GetFloat()));
+        localPort = static_cast<uint16_t>(vantrel::TruncateToInt32(AsValue(portChild)->GetFloat()));
     log.ShowDebugMessage("Wirecatch: Port = ", static_cast<int>(localPort));
 
     if (ipTooLong) {
@@ -151,7 +190,7 @@ bool Wirecatch::SetUpSocket()
     }
     holdsStartup = true;
 
-    std::memset(&localAddress, 0, sizeof localAddress);
+    memset(&localAddress, 0, sizeof localAddress);
     localAddress.sin_family = AF_INET;
     localAddress.sin_addr.s_addr = wsock::inet_addr(localIp);
     localAddress.sin_port = wsock::htons(localPort);
@@ -229,7 +268,7 @@ float Wirecatch::GetFloat()
             }
         }
     } else {
-        receiveWritten = static_cast<std::uint32_t>(n);
+        receiveWritten = static_cast<uint32_t>(n);
         HandOut(n);
     }
 
@@ -258,17 +297,17 @@ void Wirecatch::HandOut(int n)
     switch (decodeMode) {
     case kTextMode: {
         // A text of 1518 bytes without a zero does not fit textOut: it is cut.
-        std::size_t length =
-            strnlen(reinterpret_cast<const char*>(receiveBuffer), static_cast<std::size_t>(n));
+        size_t length = vantrel::frame::BoundedLength(reinterpret_cast<const char*>(receiveBuffer),
+                                                      static_cast<size_t>(n));
         if (length > sizeof textOut - 1) length = sizeof textOut - 1;
-        std::memcpy(textOut, receiveBuffer, length);
+        memcpy(textOut, receiveBuffer, length);
         textOut[length] = '\0';
         if (textChild) AsText(textChild)->SetText(textOut);
         break;
     }
     case kValueMode:
         if (n == valueSize) {
-            std::memcpy(&valueOut, receiveBuffer, sizeof valueOut);
+            memcpy(&valueOut, receiveBuffer, sizeof valueOut);
             if (valueChild) AsValue(valueChild)->SetFloat(valueOut);
         } else {
             n = 0;
@@ -276,7 +315,7 @@ void Wirecatch::HandOut(int n)
         break;
     case kVectorMode:
         if (n == vectorSize) {
-            std::memcpy(vectorOut, receiveBuffer, sizeof vectorOut);
+            memcpy(vectorOut, receiveBuffer, sizeof vectorOut);
             if (vectorChild)
                 static_cast<Tarv_ValueVectorChannel*>(vectorChild)
                     ->SetVector(vectorOut[0], vectorOut[1], vectorOut[2]);
@@ -286,10 +325,10 @@ void Wirecatch::HandOut(int n)
         break;
     case kMatrixMode:
         if (n == matrixSize) {
-            std::memcpy(matrixOut, receiveBuffer, sizeof matrixOut);
+            memcpy(matrixOut, receiveBuffer, sizeof matrixOut);
             if (matrixChild) {
                 TarvMatrix16 matrix;
-                std::memcpy(matrix.values, matrixOut, sizeof matrix.values);
+                memcpy(matrix.values, matrixOut, sizeof matrix.values);
                 static_cast<Tarv_MatrixChannel*>(matrixChild)->SetMatrix(matrix);
             }
         } else {
@@ -298,12 +337,11 @@ void Wirecatch::HandOut(int n)
         break;
     case kPacketMode:
         if (bufferChild)
-            static_cast<Tarv_BufferChannel*>(bufferChild)
-                ->SetData(receiveBuffer, static_cast<std::uint32_t>(n));
+            static_cast<Tarv_BufferChannel*>(bufferChild)->SetData(receiveBuffer, static_cast<uint32_t>(n));
         break;
     case kHexMode: {
         const char* hex = hexdump(receiveBuffer, 2L * n);
-        std::strncpy(hexText, hex, sizeof hexText - 1);
+        strncpy(hexText, hex, sizeof hexText - 1);
         hexText[sizeof hexText - 1] = '\0';
         if (2 * n < static_cast<int>(sizeof hexText)) hexText[2 * n] = '\0';
         if (textChild) AsText(textChild)->SetText(hexText);
@@ -323,11 +361,11 @@ void Wirecatch::HandOut(int n)
 
 const char* Wirecatch::SenderIpText()
 {
-    const std::uint32_t address = senderAddress.sin_addr.s_addr;
+    const uint32_t address = senderAddress.sin_addr.s_addr;
     if (senderIpText[0] == '\0' || address != senderIpAddress) {
         const char* text = wsock::inet_ntoa(senderAddress.sin_addr);
-        std::size_t length = text ? strnlen(text, sizeof senderIpText - 1) : 0;
-        if (length > 0) std::memcpy(senderIpText, text, length);
+        size_t length = text ? vantrel::frame::BoundedLength(text, sizeof senderIpText - 1) : 0;
+        if (length > 0) memcpy(senderIpText, text, length);
         senderIpText[length] = '\0';
         senderIpAddress = address;
     }
@@ -343,9 +381,15 @@ char* Wirecatch::hexdump(void* data, long lSize)
         log.ShowDebugMessage("hexdump lSize truncate ", static_cast<int>(lSize));
         return aborted;
     }
-    std::memset(hexdumpArea, 0, sizeof hexdumpArea);
+    memset(hexdumpArea, 0, sizeof hexdumpArea);
     const auto* bytes = static_cast<const unsigned char*>(data);
-    // Each byte's blank and terminator are overwritten by the next byte's digits.
-    for (long i = 0; 2 * i < lSize; ++i) std::snprintf(hexdumpArea + 2 * i, 4, "%02X ", bytes[i]);
+    // Two uppercase digits and a blank per byte; each blank is overwritten
+    // by the next byte's digits.
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (long i = 0; 2 * i < lSize; ++i) {
+        hexdumpArea[2 * i] = kDigits[bytes[i] >> 4];
+        hexdumpArea[2 * i + 1] = kDigits[bytes[i] & 0x0f];
+        hexdumpArea[2 * i + 2] = ' ';
+    }
     return hexdumpArea;
 }

@@ -4,8 +4,8 @@
 
 #include <iphlpapi.h>
 
-#include <cstring>
-#include <vector>
+#include <string.h>
+#include <stdlib.h>
 
 #include "seam_hook.h"
 
@@ -22,29 +22,35 @@ int Fail(int code)
 // loopback net but its broadcast, or an address of an adapter (so never a
 // multicast group or an adapter's broadcast). When the adapters cannot be
 // read, Winsock is left to judge.
-bool IsLocal(std::uint32_t address)
+bool IsLocal(uint32_t address)
 {
-    const std::uint32_t hostOrder = ::ntohl(address);
+    const uint32_t hostOrder = ::ntohl(address);
     if (address == INADDR_ANY || ((hostOrder >> 24) == 127 && hostOrder != 0x7fffffffu)) return true;
+    // Read at bind only, so a heap buffer: it is grown when the adapters do
+    // not fit, up to three times, as they may change between the calls.
     ULONG size = 16 * 1024;
-    std::vector<unsigned char> buffer;
+    unsigned char* buffer = nullptr;
     ULONG result = ERROR_BUFFER_OVERFLOW;
     for (int attempt = 0; attempt < 3 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
-        buffer.resize(size);
+        free(buffer);
+        buffer = static_cast<unsigned char*>(malloc(size));
+        if (!buffer) return true;
         result = ::GetAdaptersAddresses(
             AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER, nullptr,
-            reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+            reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer), &size);
     }
-    if (result != NO_ERROR) return true;
-    for (auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter != nullptr;
+    bool found = result != NO_ERROR;
+    for (auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer); !found && adapter != nullptr;
          adapter = adapter->Next) {
-        for (auto* unicast = adapter->FirstUnicastAddress; unicast != nullptr; unicast = unicast->Next) {
+        for (auto* unicast = adapter->FirstUnicastAddress; !found && unicast != nullptr;
+             unicast = unicast->Next) {
             sockaddr_in own;
-            std::memcpy(&own, unicast->Address.lpSockaddr, sizeof own);
-            if (own.sin_addr.s_addr == address) return true;
+            memcpy(&own, unicast->Address.lpSockaddr, sizeof own);
+            found = own.sin_addr.s_addr == address;
         }
     }
-    return false;
+    free(buffer);
+    return found;
 }
 
 // Windows binds only an address of this machine, and so refuses INADDR_NONE;
@@ -54,7 +60,7 @@ bool ForeignAddress(const sockaddr* address, int length)
 {
     if (address == nullptr || length < static_cast<int>(sizeof(sockaddr_in))) return false;
     sockaddr_in ipv4;
-    std::memcpy(&ipv4, address, sizeof ipv4);
+    memcpy(&ipv4, address, sizeof ipv4);
     return ipv4.sin_family == AF_INET &&
            (ipv4.sin_addr.s_addr == INADDR_NONE || !IsLocal(ipv4.sin_addr.s_addr));
 }

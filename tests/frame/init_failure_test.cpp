@@ -1,39 +1,27 @@
-// InitDLL when memory runs out. This program replaces the process's
-// operator new, plain and nothrow, so that a test can make the next
-// allocation fail; a plug-in's new (std::nothrow) binds to this replacement.
+// InitDLL when memory runs out. This program replaces the process's C
+// allocator, so that a test can make the next allocation fail; a plug-in's
+// operator new takes its storage from malloc, which binds to this one.
 #include "fresh_module.h"
 #include "module_cases.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <new>
+
+extern "C" void* __libc_malloc(std::size_t);
 
 namespace {
 bool failNext = false;
+}  // namespace
 
-void* Allocate(std::size_t size) noexcept
+extern "C" void* malloc(std::size_t size)
 {
     if (failNext) {
         failNext = false;
         return nullptr;
     }
-    return std::malloc(size ? size : 1);
+    return __libc_malloc(size);
 }
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace vantrel::test {
 namespace {
@@ -51,7 +39,7 @@ TEST_P(FrameInitFailure, GivesNullRunsNoConstructorAndTakesNoNumber)
     ChannelPtr none = Module::Create(module.Get(), &error);
     const bool allocationWasTried = !failNext;
     failNext = false;
-    ASSERT_TRUE(allocationWasTried) << "InitDLL allocated nothing through operator new";
+    ASSERT_TRUE(allocationWasTried) << "InitDLL allocated nothing through malloc";
     EXPECT_FALSE(none);
     EXPECT_TRUE(log.lines.empty()) << log.Texts().front();
 

@@ -21,13 +21,17 @@ using TableEntry = R(VANTREL_MEMBER_CALL*)(void* self, A...);
 
 using AnyEntry = void (*)();
 
+// The table index of the operation at `slot`: past the destructor's two
+// entries, one further on.
+constexpr int TableIndex(int slot) { return slot == 0 ? 0 : slot + 1; }
+
 // Calls the operation at `slot` of the channel's table with the given
 // signature, the way a module built against another copy of the header would.
 template <typename R, typename... A>
 R CallSlot(DllInterface* channel, int slot, A... args)
 {
     const AnyEntry* table = *reinterpret_cast<const AnyEntry* const*>(channel);
-    auto entry = reinterpret_cast<TableEntry<R, A...>>(table[slot + 1]);
+    auto entry = reinterpret_cast<TableEntry<R, A...>>(table[TableIndex(slot)]);
     return entry(channel, args...);
 }
 
