@@ -53,13 +53,7 @@ target_include_directories(vantrel_frame INTERFACE ${CMAKE_SOURCE_DIR}/frame)
 add_library(vantrel_contracts INTERFACE)
 target_include_directories(vantrel_contracts INTERFACE ${CMAKE_SOURCE_DIR})
 
-# The build date of the banner, fixed at configure time so that a module and
-# its test agree ("Dec 2 2026": month, day without padding, year).
-string(TIMESTAMP VANTREL_BUILD_MONTH "%b")
-string(TIMESTAMP VANTREL_BUILD_DAY "%d")
-string(TIMESTAMP VANTREL_BUILD_YEAR "%Y")
-math(EXPR VANTREL_BUILD_DAY "${VANTREL_BUILD_DAY}")
-set(VANTREL_BUILD_DATE "${VANTREL_BUILD_MONTH} ${VANTREL_BUILD_DAY} ${VANTREL_BUILD_YEAR}")
+include(${CMAKE_CURRENT_LIST_DIR}/build_date.cmake)
 
 # vantrel_add_plugin(Name SOURCES...): one shared library named after its module.
 # Its include folder is frame/ alone: its own folder's headers it finds beside

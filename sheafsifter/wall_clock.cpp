@@ -17,7 +17,8 @@ double UnixNow()
     // 100-nanosecond intervals since 1 January 1601.
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
     const unsigned long long ticksFrom1601To1970 = 116444736000000000ull;
     return static_cast<double>(static_cast<long long>(ticks - ticksFrom1601To1970)) / 1e7;
 #else

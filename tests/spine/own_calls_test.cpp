@@ -114,8 +114,8 @@ protected:
 
 // 0      4         8      12          16
 // /a\0\0 ,ifs\0\0\0\0 int 7  float 2.5  "hi\0\0"
-const unsigned char kMessage[] = {'/', 'a', 0,    0, ',', 'i', 'f', 's', 0, 0,   0,   0,
-                                  0,   0,   0,    7, 0x40, 0x20, 0,   0,   'h', 'i', 0, 0};
+const unsigned char kMessage[] = {'/', 'a', 0, 0, ',',  'i',  'f', 's', 0,   0,   0, 0,
+                                  0,   0,   0, 7, 0x40, 0x20, 0,   0,   'h', 'i', 0, 0};
 
 constexpr int kTagsifterLastSlot = 29;
 

@@ -1,0 +1,55 @@
+# cmake -DTOOL=<llvm-readobj> -DFILE=<dll> -DNAMES=<a,b> -DIMPORTS=<x.dll,y.dll> -P check_module.cmake
+# Fails, naming what is wrong, unless the DLL exports every name in NAMES
+# exactly so, exports no Itanium C++ name (_Z...), and imports from no DLL
+# outside IMPORTS (compared without case), so from no GCC or C++ runtime.
+execute_process(COMMAND ${TOOL} --coff-exports ${FILE} OUTPUT_VARIABLE exports RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${TOOL} --coff-exports ${FILE} failed: ${result}")
+endif()
+execute_process(COMMAND ${TOOL} --coff-imports ${FILE} OUTPUT_VARIABLE imports RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${TOOL} --coff-imports ${FILE} failed: ${result}")
+endif()
+
+# "Name: ?GetFloat@Tagsifter@@UAEMXZ", one line per export.
+string(REGEX MATCHALL "Name: [^\n]*" export_lines "${exports}")
+set(exported "")
+foreach(line IN LISTS export_lines)
+  string(SUBSTRING "${line}" 6 -1 name)
+  list(APPEND exported "${name}")
+endforeach()
+
+set(errors "")
+string(REPLACE "," ";" names "${NAMES}")
+foreach(name IN LISTS names)
+  list(FIND exported "${name}" at)
+  if(at EQUAL -1)
+    string(APPEND errors "\n  does not export ${name}")
+  endif()
+endforeach()
+foreach(name IN LISTS exported)
+  if(name MATCHES "^_Z")
+    string(APPEND errors "\n  exports the Itanium name ${name}")
+  endif()
+endforeach()
+
+# Each imported DLL: "Name: KERNEL32.dll" within an "Import {" block.
+string(REGEX MATCHALL "Import {[^\n]*\n *Name: [^\n]*" import_blocks "${imports}")
+string(TOLOWER "${IMPORTS}" allowed)
+string(REPLACE "," ";" allowed "${allowed}")
+set(imported "")
+foreach(block IN LISTS import_blocks)
+  string(REGEX REPLACE ".*Name: " "" dll "${block}")
+  list(APPEND imported "${dll}")
+  string(TOLOWER "${dll}" lower)
+  list(FIND allowed "${lower}" at)
+  if(at EQUAL -1)
+    string(APPEND errors "\n  imports ${dll}, which is not one of ${IMPORTS}")
+  endif()
+endforeach()
+
+if(errors)
+  message(FATAL_ERROR "${FILE}:${errors}")
+endif()
+list(LENGTH names count)
+message(STATUS "${FILE}: exports the ${count} names; imports ${imported}")
