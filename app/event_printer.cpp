@@ -22,6 +22,7 @@ void EventPrinter::Attach(Tree& tree)
 void EventPrinter::Sink(const MonitorReport& report, void* context)
 {
     auto& printer = *static_cast<EventPrinter*>(context);
+    if (report.mode == wirecatch::kPacketMode) ReadSent(report.message, report.messageSize, printer.sent);
     EventStamp stamp;
     if (printer.watch && !printer.watch->Admit(report, printer.cycle, stamp)) return;
     if (printer.batch.empty()) printer.firstWaiting = Clock::now();
@@ -44,11 +45,11 @@ void EventPrinter::Sink(const MonitorReport& report, void* context)
 void EventPrinter::AppendBodyTo(std::string& out, const MonitorReport& report)
 {
     if (report.mode != wirecatch::kPacketMode) {
-        AppendBody(out, report, style);
+        AppendBody(out, report, sent, style);
         return;
     }
     out += head.OpeningFor(report);
-    AppendMessageRest(out, report, style);
+    AppendMessageRest(out, report, sent, style);
 }
 
 void EventPrinter::BeginCycle(std::uint64_t number)

@@ -58,6 +58,7 @@ private:
     std::string batch;  // lines not yet written; its storage is kept
     std::string line;   // one line for the watch; its storage is kept
     LineHead head;
+    SentMessage sent;                // the message of the report at hand, as sent
     Clock::time_point firstWaiting;  // when the batch's first line came
     bool closed = false;
 };

@@ -1,8 +1,8 @@
 #include "output_format.h"
 
-#include "decoder_hint.h"
 #include "line_writer.h"
 #include "number_text.h"
+#include "sent_line.h"
 #include "text_escape.h"
 #include "wirecatch/wirecatch_contract.h"
 
@@ -49,27 +49,6 @@ void AppendAddressAndTypes(LineWriter& out, const char* address, const char* typ
     AppendQuoted(out, address);
     out += ",\"types\":";
     AppendQuoted(out, typeTags);
-}
-
-// What a message the decoder did not understand held, and what to send instead:
-//   text  (received /toggle/1 ,T: the decoder reads i, f and s only; send the toggle as a float)
-//   json  ,"received":{"address":"/toggle/1","types":",T","hint":"the decoder reads ..."}
-void AppendReceived(LineWriter& out, const MonitorReport& report, OutputStyle style)
-{
-    if (!report.receivedAddress) return;
-    if (style == OutputStyle::Text) {
-        out += " (received ";
-        AppendAddressAndTypes(out, report.receivedAddress, report.receivedTypeTags, style);
-        out += ": ";
-        AppendDecoderHint(out, report.receivedTypeTags);
-        out += ')';
-        return;
-    }
-    out += ",\"received\":{";
-    AppendAddressAndTypes(out, report.receivedAddress, report.receivedTypeTags, style);
-    out += ",\"hint\":\"";
-    AppendDecoderHint(out, report.receivedTypeTags);
-    out += "\"}";
 }
 
 // The mode's output: a string, one number, or a list of numbers.
@@ -137,19 +116,20 @@ void AppendMessageOpening(LineWriter& line, const MonitorReport& report, OutputS
     if (style == OutputStyle::Json) line += ",\"args\":[";
 }
 
-void AppendMessageRest(LineWriter& line, const MonitorReport& report, OutputStyle style)
+void AppendMessageRest(LineWriter& line, const MonitorReport& report, const SentMessage& sent,
+                       OutputStyle style)
 {
     AppendArguments(line, report, style);
     if (style == OutputStyle::Json) line += ']';
-    AppendReceived(line, report, style);
+    if (report.message) AppendSentPart(line, sent, CompareSent(report, sent), style);
     if (style == OutputStyle::Json) line += '}';
 }
 
-void AppendBody(LineWriter& line, const MonitorReport& report, OutputStyle style)
+void AppendBody(LineWriter& line, const MonitorReport& report, const SentMessage& sent, OutputStyle style)
 {
     if (report.mode == wirecatch::kPacketMode) {
         AppendMessageOpening(line, report, style);
-        AppendMessageRest(line, report, style);
+        AppendMessageRest(line, report, sent, style);
         return;
     }
     if (style == OutputStyle::Text) {
@@ -184,9 +164,12 @@ void AppendModeName(std::string& out, int mode)
 void FormatReport(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style)
 {
     line.clear();
+    // Big, but on the stack: nothing is allocated.
+    SentMessage sent;
+    if (report.mode == wirecatch::kPacketMode) ReadSent(report.message, report.messageSize, sent);
     LineWriter writer(line);
     AppendHead(writer, report, cycle, style);
-    AppendBody(writer, report, style);
+    AppendBody(writer, report, sent, style);
 }
 
 void AppendHead(std::string& line, const MonitorReport& report, std::uint64_t cycle, OutputStyle style)
@@ -195,10 +178,10 @@ void AppendHead(std::string& line, const MonitorReport& report, std::uint64_t cy
     AppendHead(writer, report, cycle, style);
 }
 
-void AppendBody(std::string& line, const MonitorReport& report, OutputStyle style)
+void AppendBody(std::string& line, const MonitorReport& report, const SentMessage& sent, OutputStyle style)
 {
     LineWriter writer(line);
-    AppendBody(writer, report, style);
+    AppendBody(writer, report, sent, style);
 }
 
 void AppendMessageOpening(std::string& line, const MonitorReport& report, OutputStyle style)
@@ -207,10 +190,11 @@ void AppendMessageOpening(std::string& line, const MonitorReport& report, Output
     AppendMessageOpening(writer, report, style);
 }
 
-void AppendMessageRest(std::string& line, const MonitorReport& report, OutputStyle style)
+void AppendMessageRest(std::string& line, const MonitorReport& report, const SentMessage& sent,
+                       OutputStyle style)
 {
     LineWriter writer(line);
-    AppendMessageRest(writer, report, style);
+    AppendMessageRest(writer, report, sent, style);
 }
 
 }  // namespace vantrel::app

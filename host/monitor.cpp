@@ -87,9 +87,14 @@ void MonitorChannel::CallChannel()
         report.address = TextOf(linked.address);
         report.typeTags = TextOf(linked.typeTags);
         ReadArguments(linked, report.typeTags, report);
+        if (linked.message) {
+            auto* buffer = static_cast<Tarv_BufferChannel*>(linked.message);
+            report.message = buffer->GetData();
+            report.messageSize = buffer->GetByteCount();
+        }
         // An address starts with '/': its first byte tells nearly every message apart.
         if (report.address[0] == kNotUnderstood[0] && std::strcmp(report.address, kNotUnderstood) == 0)
-            ReadReceived(linked.message, report);
+            ReadReceived(report);
     } else {
         ReadOutput(linked, report);
     }
@@ -141,11 +146,10 @@ void MonitorChannel::ReadArguments(const Linked& linked, const char* typeTags, M
     report.argumentCount = count;
 }
 
-void MonitorChannel::ReadReceived(Tarv_Channel* message, MonitorReport& report)
+void MonitorChannel::ReadReceived(MonitorReport& report)
 {
-    if (!message) return;
-    auto* buffer = static_cast<Tarv_BufferChannel*>(message);
-    ReadMessageHead(buffer->GetData(), buffer->GetByteCount(), received);
+    if (!report.message) return;
+    ReadMessageHead(report.message, report.messageSize, received);
     report.receivedAddress = received.address;
     report.receivedTypeTags = received.typeTags;
 }

@@ -56,6 +56,10 @@ struct MonitorReport {
     // null otherwise.
     const char* receivedAddress;
     const char* receivedTypeTags;
+    // The bytes of the message the decoder read, when a Buffer is linked at
+    // kMonitorMessage; null and 0 otherwise.
+    const unsigned char* message;
+    std::uint32_t messageSize;
 
     // Other modes, the output channel's content: a text (Text channel) or
     // floats (Value 1, Value Vector 3, Matrix 16); neither for other types.
@@ -108,7 +112,7 @@ private:
     const Linked& Links();
     void ReadArguments(const Linked& linked, const char* typeTags, MonitorReport& report);
     void ReadOutput(const Linked& linked, MonitorReport& report);
-    void ReadReceived(Tarv_Channel* message, MonitorReport& report);
+    void ReadReceived(MonitorReport& report);
 
     MonitorSink sink = nullptr;
     void* sinkContext = nullptr;

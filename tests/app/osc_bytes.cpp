@@ -56,3 +56,47 @@ std::string OscBundle(const std::vector<std::string>& elements)
 }
 
 }  // namespace vantrel::test
+
+namespace vantrel::test {
+
+std::string OscPadded(const std::string& text)
+{
+    std::string out;
+    AppendPadded(out, text);
+    return out;
+}
+
+std::string Be32(std::uint32_t word)
+{
+    std::string out;
+    AppendBigEndian(out, word);
+    return out;
+}
+
+std::string Be64(std::uint64_t word)
+{
+    return Be32(static_cast<std::uint32_t>(word >> 32)) + Be32(static_cast<std::uint32_t>(word));
+}
+
+std::string Float32Bytes(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return Be32(bits);
+}
+
+std::string Float64Bytes(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return Be64(bits);
+}
+
+std::string OscBlob(const std::string& content)
+{
+    std::string out = Be32(static_cast<std::uint32_t>(content.size())) + content;
+    out.append((4 - content.size() % 4) % 4, '\0');
+    return out;
+}
+
+}  // namespace vantrel::test

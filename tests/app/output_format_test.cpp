@@ -1,5 +1,6 @@
 // Lines as `vantrel run` prints them: text and JSON, numbers, escapes.
 #include "line_head.h"
+#include "osc_bytes.h"
 #include "output_format.h"
 #include "text_escape.h"
 
@@ -25,9 +26,8 @@ struct MessageCase {
     std::vector<MonitorArgument> arguments;
     const char* text;
     const char* json;
-    // What the monitor read from the message itself, for NOT UNDERSTOOD.
-    const char* receivedAddress = nullptr;
-    const char* receivedTypeTags = nullptr;
+    // The message's own bytes, as the monitor hands them on; none when empty.
+    std::string message = {};
 };
 
 void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
@@ -45,8 +45,10 @@ TEST_P(MessageLines, PrintAsTextAndJson)
     report.typeTags = c.typeTags;
     report.arguments = c.arguments.data();
     report.argumentCount = static_cast<int>(c.arguments.size());
-    report.receivedAddress = c.receivedAddress;
-    report.receivedTypeTags = c.receivedTypeTags;
+    if (!c.message.empty()) {
+        report.message = reinterpret_cast<const unsigned char*>(c.message.data());
+        report.messageSize = static_cast<std::uint32_t>(c.message.size());
+    }
 
     std::string line = "left from before";
     FormatReport(line, report, 7, OutputStyle::Text);
@@ -81,18 +83,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "127.0.0.1:50123 NOT UNDERSTOOD ,xi 3",
                     R"({"cycle":7,"from":"127.0.0.1:50123","address":"NOT UNDERSTOOD","types":",xi","args":[3]})"},
         MessageCase{"NotUnderstoodWithWhatCame", "NOT UNDERSTOOD", ",Tf", {Value('f', 0.5f)},
-                    "127.0.0.1:50123 NOT UNDERSTOOD ,Tf 0.5 (received /toggle/1 ,Tf: the decoder reads i, f "
+                    "127.0.0.1:50123 NOT UNDERSTOOD ,Tf 0.5 (received /toggle/1 ,Tf true 0.5: the decoder reads i, f "
                     "and s only; send the toggle as a float)",
                     R"({"cycle":7,"from":"127.0.0.1:50123","address":"NOT UNDERSTOOD","types":",Tf","args":[0.5],)"
-                    R"("received":{"address":"/toggle/1","types":",Tf","hint":"the decoder reads i, f and s only; )"
-                    R"(send the toggle as a float"}})",
-                    "/toggle/1", ",Tf"},
-        // What came is escaped as the rest; a tag OSC does not know gets no advice.
+                    R"("received":{"address":"/toggle/1","types":",Tf","args":[true,0.5],"hint":"the decoder reads )"
+                    R"(i, f and s only; send the toggle as a float"}})",
+                    test::OscPadded("/toggle/1") + test::OscPadded(",Tf") + test::Float32Bytes(0.5f)},
+        // What came is escaped as the rest; a tag of no OSC type ends what can be read.
         MessageCase{"NotUnderstoodEscaped", "NOT UNDERSTOOD", ",ix", {Value('i', 3.0f)},
-                    R"(127.0.0.1:50123 NOT UNDERSTOOD ,ix 3 (received /a\n\"b ,ix: the decoder reads i, f and s only))",
+                    R"(127.0.0.1:50123 NOT UNDERSTOOD ,ix 3 (received /a\n\"b ,ix 3 <stopped: a type tag of no OSC )"
+                    R"(type, whose data cannot be told apart>: the bytes are no well-formed OSC message; check how )"
+                    R"(the sender writes it))",
                     R"({"cycle":7,"from":"127.0.0.1:50123","address":"NOT UNDERSTOOD","types":",ix","args":[3],)"
-                    R"("received":{"address":"/a\n\"b","types":",ix","hint":"the decoder reads i, f and s only"}})",
-                    "/a\n\"b", ",ix"}),
+                    R"("received":{"address":"/a\n\"b","types":",ix","args":[3],"fault":"a type tag of no OSC type, )"
+                    R"(whose data cannot be told apart","hint":"the bytes are no well-formed OSC message; check how )"
+                    R"(the sender writes it"}})",
+                    test::OscPadded("/a\n\"b") + test::OscPadded(",ix") + test::Be32(3)}),
     [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
 // clang-format on
@@ -327,9 +333,10 @@ TEST(LineHead, OpeningIsWhatAppendMessageOpeningWritesWhateverChanged)
             AppendMessageOpening(expected, report, style);
             EXPECT_EQ(head.OpeningFor(report), expected) << step.why;
             std::string parts = head.OpeningFor(report);
-            AppendMessageRest(parts, report, style);
+            const SentMessage unread{};  // no bytes are linked: not looked at
+            AppendMessageRest(parts, report, unread, style);
             std::string body;
-            AppendBody(body, report, style);
+            AppendBody(body, report, unread, style);
             EXPECT_EQ(parts, body) << step.why;
         }
     }
