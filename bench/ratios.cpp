@@ -48,6 +48,8 @@ const Ratio kRatios[] = {
     {"Sheafsifter bundle of 64 / oscpack walk", "BM_SheafsifterBundle/64", "BM_OscpackBundle/64", true, 0.0},
     {"Wirecatch ready / raw recvfrom", "BM_WirecatchReady", "BM_RawRecvfromReady", true, 1.15},
     {"Wirecatch would-block / raw recvfrom", "BM_WirecatchWouldBlock", "BM_RawRecvfromWouldBlock", true, 1.1},
+    {"sent reader ,ifs / minimal reader", "BM_SentReader/0", "BM_Minimal/0", true, 0.0},
+    {"sent reader 16 mixed / minimal reader 16 f", "BM_SentReader/1", "BM_Minimal/1", true, 0.0},
     // Linear loading makes this about 2; quadratic loading made it about 4.
     {"load 200 000 channels / 100 000", "BM_LoadProject/200000", "BM_LoadProject/100000", true, 2.5},
 };

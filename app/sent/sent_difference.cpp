@@ -20,7 +20,9 @@ Match MatchOf(const MonitorArgument& tree, const SentArgument& sent)
         // By the bits: a NaN is the same NaN, -0 is not 0.
         return std::memcmp(&tree.value, &value, sizeof value) == 0 ? Match::Same : Match::Other;
     }
-    default: return std::strcmp(tree.text, reinterpret_cast<const char*>(sent.data)) == 0 ? Match::Same : Match::Other;
+    default:
+        return std::strcmp(tree.text, reinterpret_cast<const char*>(sent.data)) == 0 ? Match::Same
+                                                                                     : Match::Other;
     }
 }
 
@@ -44,8 +46,10 @@ SentDifference CompareSent(const MonitorReport& report, const SentMessage& sent)
     }
     if (k < report.argumentCount && difference.misreadFrom < 0) difference.misreadFrom = k;
     if (difference.misreadFrom >= 0) difference.differs = true;
-    if (difference.differs) difference.integersRounded = false;
-    else difference.differs = difference.integersRounded;
+    if (difference.differs)
+        difference.integersRounded = false;
+    else
+        difference.differs = difference.integersRounded;
     return difference;
 }
 

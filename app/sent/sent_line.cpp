@@ -91,6 +91,7 @@ void AppendJson(LineWriter& out, const SentMessage& sent, const SentDifference& 
         out += ",\"misread\":";
         AppendCount(out, difference.misreadFrom);
     }
+    // The hints hold no character that JSON escapes.
     out += ",\"hint\":\"";
     AppendSentHint(out, sent, difference);
     out += "\"}";
@@ -103,20 +104,24 @@ void AppendSentHint(LineWriter& out, const SentMessage& sent, const SentDifferen
     if (sent.fault != SentFault::None) {
         out += "the bytes are no well-formed OSC message; check how the sender writes it";
     } else if (!sent.typeTags) {
-        out += "the decoder reads a message only with its type tag string; have the sender send one (\",\" for none)";
+        out +=
+            "the decoder reads a message only with its type tag string; have the sender send one (a lone ',' "
+            "when there are no arguments)";
     } else if (!ReadsAll(sent)) {
         AppendDecoderHint(out, sent.typeTags);
     } else if (std::strlen(sent.address) >= 128) {
         out += "the decoder keeps addresses of up to 127 characters; send a shorter address";
     } else if (difference.integersRounded) {
-        out += "the tree's values are 32-bit floats, exact for integers up to 2^24 (16777216); send a larger "
-               "integer as a string or in parts";
+        out +=
+            "the tree's values are 32-bit floats, exact for integers up to 2^24 (16777216); send a larger "
+            "integer as a string or in parts";
     } else {
         out += "the tree got other values than were sent";
     }
 }
 
-void AppendSentPart(LineWriter& out, const SentMessage& sent, const SentDifference& difference, OutputStyle style)
+void AppendSentPart(LineWriter& out, const SentMessage& sent, const SentDifference& difference,
+                    OutputStyle style)
 {
     if (!difference.differs) return;
     if (style == OutputStyle::Text)

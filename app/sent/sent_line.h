@@ -17,7 +17,8 @@
 namespace vantrel::app {
 
 // Appends nothing when the two do not differ.
-void AppendSentPart(LineWriter& out, const SentMessage& sent, const SentDifference& difference, OutputStyle style);
+void AppendSentPart(LineWriter& out, const SentMessage& sent, const SentDifference& difference,
+                    OutputStyle style);
 
 // What to change at the sender so that the tree gets the message whole.
 void AppendSentHint(LineWriter& out, const SentMessage& sent, const SentDifference& difference);

@@ -169,7 +169,8 @@ bool ReadSent(const unsigned char* bytes, std::uint32_t count, SentMessage& mess
     int depth = 0;
     for (const char* tag = tags + 1; *tag; ++tag) {
         message.faultTag = *tag;
-        if (message.argumentCount == SentMessage::kMaxArguments) return Fail(message, SentFault::TooManyArguments);
+        if (message.argumentCount == SentMessage::kMaxArguments)
+            return Fail(message, SentFault::TooManyArguments);
         if (*tag == '[' && ++depth > SentMessage::kMaxDepth) return Fail(message, SentFault::ArrayTooDeep);
         if (*tag == ']' && --depth < 0) return Fail(message, SentFault::ArrayNotOpened);
         SentArgument& argument = message.arguments[message.argumentCount];

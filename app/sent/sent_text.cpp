@@ -59,7 +59,8 @@ void AppendBase64(LineWriter& out, const unsigned char* bytes, std::uint32_t cou
     static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (std::uint32_t i = 0; i < count; i += 3) {
         std::uint32_t left = count - i;
-        std::uint32_t group = bytes[i] << 16 | (left > 1 ? bytes[i + 1] << 8 : 0) | (left > 2 ? bytes[i + 2] : 0);
+        std::uint32_t group =
+            bytes[i] << 16 | (left > 1 ? bytes[i + 1] << 8 : 0) | (left > 2 ? bytes[i + 2] : 0);
         out += kDigits[group >> 18 & 63];
         out += kDigits[group >> 12 & 63];
         out += left > 1 ? kDigits[group >> 6 & 63] : '=';
@@ -155,6 +156,7 @@ void AppendArgument(LineWriter& out, const SentArgument& argument, OutputStyle s
 void AppendSentArguments(LineWriter& out, const SentMessage& message, OutputStyle style)
 {
     bool first = true;
+    int open = 0;
     for (int i = 0; i < message.argumentCount; ++i) {
         const SentArgument& argument = message.arguments[i];
         if (style == OutputStyle::Text)
@@ -163,7 +165,11 @@ void AppendSentArguments(LineWriter& out, const SentMessage& message, OutputStyl
             out += ',';
         AppendArgument(out, argument, style);
         first = argument.tag == '[';
+        open += argument.tag == '[' ? 1 : argument.tag == ']' ? -1 : 0;
     }
+    // An array the bytes never closed still closes in JSON.
+    if (style == OutputStyle::Json)
+        for (; open > 0; --open) out += ']';
 }
 
 void AppendHexBytes(LineWriter& out, const unsigned char* bytes, std::uint32_t count, std::uint32_t most)

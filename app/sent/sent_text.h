@@ -12,7 +12,8 @@
 namespace vantrel::app {
 
 // Each argument: text with a blank before each; JSON as the elements of an
-// array, without its brackets, nested arrays as arrays.
+// array, without its brackets, nested arrays as arrays (closed at the end
+// when the bytes did not close them).
 void AppendSentArguments(LineWriter& out, const SentMessage& message, OutputStyle style);
 
 // The bytes in hex, "01 02 03", at most `most` of them, then " ..." when

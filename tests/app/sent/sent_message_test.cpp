@@ -29,7 +29,10 @@ struct ReadCase {
     const char* json;  // the same as the elements of a JSON array
 };
 
-std::string Message(const char* tags, const std::string& data) { return OscPadded("/a") + OscPadded(tags) + data; }
+std::string Message(const char* tags, const std::string& data)
+{
+    return OscPadded("/a") + OscPadded(tags) + data;
+}
 
 std::string Written(const SentMessage& message, OutputStyle style)
 {
@@ -76,9 +79,9 @@ const ReadCase kCases[] = {
     {"EmptyArray", Message(",[]", ""), SentFault::None, " [ ]", "[]"},
     {"NoArguments", Message(",", ""), SentFault::None, "", ""},
     // Hostile or cut bytes: what came before the fault is kept.
-    {"ArrayNeverClosed", Message(",[i[", Be32(1)), SentFault::ArrayNotClosed, " [ 1 [", "[1,["},
+    {"ArrayNeverClosed", Message(",[i[", Be32(1)), SentFault::ArrayNotClosed, " [ 1 [", "[1,[]]"},
     {"ArrayNeverOpened", Message(",i]", Be32(1)), SentFault::ArrayNotOpened, " 1", "1"},
-    {"ArraysTooDeep", Message(",[[[[[[[[[", ""), SentFault::ArrayTooDeep, " [ [ [ [ [ [ [ [", "[[[[[[[["},
+    {"ArraysTooDeep", Message(",[[[[[[[[[", ""), SentFault::ArrayTooDeep, " [ [ [ [ [ [ [ [", "[[[[[[[[]]]]]]]]"},
     {"BlobSizePastEnd", Message(",ib", Be32(1) + Be32(5) + "abcd"), SentFault::BlobPastEnd, " 1", "1"},
     {"BlobSizeHuge", Message(",b", Be32(0xFFFFFFFFu) + "abcd"), SentFault::BlobPastEnd, "", ""},
     {"BlobSizeCutOff", Message(",b", "\x00\x00"), SentFault::BlobPastEnd, "", ""},
@@ -103,16 +106,14 @@ TEST(SentMessage, ReadsEveryTypeAndNamesWhereTheBytesStopMakingSense)
         // Copied to a buffer of exactly its size, so that the sanitizers see a read past it.
         std::vector<unsigned char> bytes(c.bytes.begin(), c.bytes.end());
         SentMessage message;
-        bool whole = ReadSent(bytes.empty() ? nullptr : bytes.data(), static_cast<std::uint32_t>(bytes.size()),
-                              message);
+        bool whole = ReadSent(bytes.empty() ? nullptr : bytes.data(),
+                              static_cast<std::uint32_t>(bytes.size()), message);
         EXPECT_EQ(whole, c.fault == SentFault::None);
         EXPECT_EQ(message.fault, c.fault) << SentFaultText(message.fault);
         EXPECT_EQ(Written(message, OutputStyle::Text), c.text);
         std::string json = "[" + Written(message, OutputStyle::Json) + "]";
         EXPECT_EQ(json, std::string("[") + c.json + "]");
-        if (c.fault == SentFault::None) {
-            EXPECT_TRUE(nlohmann::json::accept(json)) << json;
-        }
+        EXPECT_TRUE(nlohmann::json::accept(json)) << json;
     }
 }
 
