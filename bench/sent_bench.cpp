@@ -67,7 +67,8 @@ void BM_SentReader(benchmark::State& state)
     static app::SentMessage message;
     AllocationsPerOp allocations;
     for (auto _ : state)
-        benchmark::DoNotOptimize(app::ReadSent(bytes.data(), static_cast<std::uint32_t>(bytes.size()), message));
+        benchmark::DoNotOptimize(
+            app::ReadSent(bytes.data(), static_cast<std::uint32_t>(bytes.size()), message));
     if (message.fault != app::SentFault::None) state.SkipWithError("the workload did not read whole");
     allocations.Report(state);
 }

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<unsigned char> bytes(data, data + size);
     bool whole = ReadSent(bytes.empty() ? nullptr : bytes.data(), static_cast<std::uint32_t>(size), message);
     Require(whole == (message.fault == SentFault::None), "the result and the fault agree");
-    Require(message.argumentCount >= 0 && message.argumentCount <= SentMessage::kMaxArguments, "arguments bounded");
+    Require(message.argumentCount >= 0 && message.argumentCount <= SentMessage::kMaxArguments,
+            "arguments bounded");
     if (message.fault == SentFault::Empty || message.fault == SentFault::NotAnAddress ||
         message.fault == SentFault::AddressUnterminated)
         return 0;

@@ -17,7 +17,8 @@ TEST(SentAllocations, NonePerLineOnceTheLineHasItsStorage)
     const std::string bytes = test::OscPadded("/mix") + test::OscPadded(",ifTsdb[hi]") + test::Be32(3) +
                               test::Float32Bytes(0.5f) + test::OscPadded("x") + test::Float64Bytes(0.1) +
                               test::OscBlob("abc") + test::Be64(9007199254740993ull) + test::Be32(5);
-    MonitorArgument arguments[] = {{'i', 3.0f, ""}, {'f', 0.5f, ""}, {'s', 0.0f, "x"}, {'i', 1069547520.0f, ""}};
+    MonitorArgument arguments[] = {
+        {'i', 3.0f, ""}, {'f', 0.5f, ""}, {'s', 0.0f, "x"}, {'i', 1069547520.0f, ""}};
     MonitorReport report{};
     report.senderIp = "127.0.0.1";
     report.senderPort = 50123.0f;

@@ -26,8 +26,8 @@ protected:
     {
         port = FreeUdpPort();
         program = std::make_unique<ChildProcess>(
-            VANTREL_PROGRAM,
-            std::vector<std::string>{"run", "--port", std::to_string(port), "--json", "--seconds", "60", "--quiet"});
+            VANTREL_PROGRAM, std::vector<std::string>{"run", "--port", std::to_string(port), "--json",
+                                                      "--seconds", "60", "--quiet"});
         ASSERT_TRUE(program->Started());
         std::vector<std::string> seen;
         ASSERT_TRUE(program->WaitForStderr(
@@ -100,9 +100,10 @@ TEST_F(SentRun, OscsendsEveryTypeShowsAsSent)
 
 TEST_F(SentRun, PythonLibloBlobsAndBundlesShowAsSent)
 {
-    RunSender({"/usr/bin/python3", "-c",
-               Python("liblo.send(t, liblo.Message('/blob', bytearray(b'abc'), 7))\n"
-                      "liblo.send(t, liblo.Bundle(liblo.Message('/b1', 1), liblo.Message('/b2', 2.5, 'x')))\n")});
+    RunSender(
+        {"/usr/bin/python3", "-c",
+         Python("liblo.send(t, liblo.Message('/blob', bytearray(b'abc'), 7))\n"
+                "liblo.send(t, liblo.Bundle(liblo.Message('/b1', 1), liblo.Message('/b2', 2.5, 'x')))\n")});
     json blob = NextObject();
     EXPECT_EQ(blob["address"], "NOT UNDERSTOOD") << blob;
     EXPECT_EQ(blob["received"]["args"], json::parse(R"([{"base64":"YWJj","length":3},7])")) << blob;
