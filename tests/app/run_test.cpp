@@ -120,6 +120,8 @@ struct NotUnderstoodCase {
     const char* types;
     std::function<void(lo_message)> add;  // the arguments, with liblo
     const char* hint;
+    json sent;         // the arguments as sent
+    int misread = -1;  // the tree's first value read from the wrong bytes
 };
 
 // A tag the decoder does not read: its channels say NOT UNDERSTOOD, the line
@@ -128,22 +130,34 @@ TEST_F(RunProgram, NotUnderstoodMessagesShowTheirOwnAddressAndTypeTags)
 {
     const unsigned char blob[] = {1, 2, 3};
     const NotUnderstoodCase cases[] = {
-        {"/toggle/1", ",T", [](lo_message m) { lo_message_add_true(m); }, "send the toggle as a float"},
-        {"/blob", ",b",
+        {"/toggle/1",
+         ",T",
+         [](lo_message m) { lo_message_add_true(m); },
+         "send the toggle as a float",
+         {true}},
+        {"/blob",
+         ",b",
          [&](lo_message m) {
              lo_blob b = lo_blob_new(sizeof blob, blob);
              lo_message_add_blob(m, b);
              lo_blob_free(b);
          },
-         "send the blob's content as a string or as numbers"},
-        {"/double", ",d", [](lo_message m) { lo_message_add_double(m, 0.125); },
-         "send the double as a float"},
-        {"/big/count", ",hi",
+         "send the blob's content as a string or as numbers",
+         {{{"base64", "AQID"}, {"length", 3}}}},
+        {"/double",
+         ",d",
+         [](lo_message m) { lo_message_add_double(m, 0.125); },
+         "send the double as a float",
+         {0.125}},
+        {"/big/count",
+         ",hi",
          [](lo_message m) {
              lo_message_add_int64(m, 1LL << 40);
              lo_message_add_int32(m, 7);
          },
-         "send the 64-bit integer as a 32-bit one (i)"},
+         "send the 64-bit integer as a 32-bit one (i)",
+         {1LL << 40, 7},
+         0},
     };
     const int port = FreeUdpPort();
     StartJson(port);
@@ -159,10 +173,12 @@ TEST_F(RunProgram, NotUnderstoodMessagesShowTheirOwnAddressAndTypeTags)
         ASSERT_TRUE(line.is_object()) << line;
         EXPECT_EQ(line["address"], "NOT UNDERSTOOD");
         EXPECT_EQ(line["types"], c.types);
-        EXPECT_EQ(line["received"],
-                  json({{"address", c.address},
-                        {"types", c.types},
-                        {"hint", std::string("the decoder reads i, f and s only; ") + c.hint}}));
+        json received = {{"address", c.address},
+                         {"types", c.types},
+                         {"args", c.sent},
+                         {"hint", std::string("the decoder reads i, f and s only; ") + c.hint}};
+        if (c.misread >= 0) received["misread"] = c.misread;
+        EXPECT_EQ(line["received"], received);
     }
     Stop(SIGTERM);
     // The plug-in's own lines while running stay under --quiet.
