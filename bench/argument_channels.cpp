@@ -1,6 +1,6 @@
 #include "argument_channels.h"
 
-#include "tagsifter/tagsifter_contract.h"
+#include "tagsifter_contract.h"
 
 #include <stdexcept>
 

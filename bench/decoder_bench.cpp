@@ -7,8 +7,8 @@
 #include "workloads.h"
 
 #include "module_loader.h"
-#include "sheafsifter/sheafsifter_contract.h"
-#include "tagsifter/tagsifter_contract.h"
+#include "sheafsifter_contract.h"
+#include "tagsifter_contract.h"
 #include "tree.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 
 #include "cycle_clock.h"
 #include "module_loader.h"
-#include "wirecatch/wirecatch_contract.h"
+#include "wirecatch_contract.h"
 #include "tree.h"
 
 #include <benchmark/benchmark.h>

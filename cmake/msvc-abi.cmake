@@ -26,10 +26,7 @@ endforeach()
 set(VANTREL_HOST_IMPORT_LIBS "" CACHE STRING
     "The host application's own import libraries for the plug-ins; empty: this build's small host")
 
-add_library(vantrel_frame INTERFACE)
-target_include_directories(vantrel_frame INTERFACE ${CMAKE_SOURCE_DIR}/frame)
-add_library(vantrel_contracts INTERFACE)
-target_include_directories(vantrel_contracts INTERFACE ${CMAKE_SOURCE_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/include_folders.cmake)
 
 include(${CMAKE_CURRENT_LIST_DIR}/build_date.cmake)
 
@@ -60,6 +57,7 @@ function(vantrel_add_plugin name)
   else()
     target_link_libraries(${name} PRIVATE Vantrel)
   endif()
+  target_link_libraries(${name} PRIVATE vantrel_contracts)
   target_compile_definitions(${name} PRIVATE VANTREL_BUILD_DATE="${VANTREL_BUILD_DATE}"
                                              VANTREL_BUILDING_PLUGIN)
   set_target_properties(${name} PROPERTIES

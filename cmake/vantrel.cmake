@@ -44,25 +44,18 @@ else()
 endif()
 include(GoogleTest)
 
-# The plug-in frame: the host interface and what every plug-in compiles in.
-add_library(vantrel_frame INTERFACE)
-target_include_directories(vantrel_frame INTERFACE ${CMAKE_SOURCE_DIR}/frame)
-
-# The plug-ins' contract headers (slot indices, result codes), named by their
-# path from the root: "wirecatch/wirecatch_contract.h".
-add_library(vantrel_contracts INTERFACE)
-target_include_directories(vantrel_contracts INTERFACE ${CMAKE_SOURCE_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/include_folders.cmake)
 
 include(${CMAKE_CURRENT_LIST_DIR}/build_date.cmake)
 
 # vantrel_add_plugin(Name SOURCES...): one shared library named after its module.
-# Its include folder is frame/ alone: its own folder's headers it finds beside
-# its sources, and nothing of host/ or of another plug-in by name.
+# Its include folders are frame/ and contracts/: its own folder's headers it
+# finds beside its sources, and nothing of host/ or of another plug-in.
 function(vantrel_add_plugin name)
   add_library(${name} SHARED ${ARGN}
               ${CMAKE_SOURCE_DIR}/frame/channel_frame.cpp
               ${CMAKE_SOURCE_DIR}/frame/module_entry.cpp)
-  target_link_libraries(${name} PRIVATE Vantrel)
+  target_link_libraries(${name} PRIVATE Vantrel vantrel_contracts)
   target_compile_definitions(${name} PRIVATE VANTREL_BUILD_DATE="${VANTREL_BUILD_DATE}"
                                              VANTREL_BUILDING_PLUGIN)
   set_target_properties(${name} PROPERTIES

@@ -3,7 +3,7 @@
 #include "buffer_input.h"
 #include "channel_frame.h"
 #include "class_ids.h"
-#include "tagsifter/osc_words.h"
+#include "osc_words.h"
 #include "time_tag.h"
 
 #include <string.h>

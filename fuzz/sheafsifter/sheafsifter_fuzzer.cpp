@@ -9,8 +9,8 @@
 #include "host_channel.h"
 #include "links.h"
 #include "module_loader.h"
-#include "sheafsifter/sheafsifter_contract.h"
-#include "tagsifter/tagsifter_contract.h"
+#include "sheafsifter_contract.h"
+#include "tagsifter_contract.h"
 #include "tree.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "host_channel.h"
 #include "links.h"
 #include "module_loader.h"
-#include "tagsifter/tagsifter_contract.h"
+#include "tagsifter_contract.h"
 #include "tree.h"
 
 #include <cmath>

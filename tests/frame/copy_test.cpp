@@ -8,7 +8,7 @@
 #include "links.h"
 #include "sheafsifter.h"
 #include "tagsifter.h"
-#include "tagsifter/tagsifter_contract.h"
+#include "tagsifter_contract.h"
 #include "wirecatch.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include "table_call.h"
 #include "udp_sender.h"
 
-#include "tagsifter/tagsifter_contract.h"
-#include "wirecatch/wirecatch_contract.h"
+#include "tagsifter_contract.h"
+#include "wirecatch_contract.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -2,8 +2,8 @@
 
 #include "links.h"
 #include "module_loader.h"
-#include "sheafsifter/sheafsifter_contract.h"
-#include "tagsifter/tagsifter_contract.h"
+#include "sheafsifter_contract.h"
+#include "tagsifter_contract.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and decoded by the real Tagsifter.
 #include "chain.h"
 
-#include "tagsifter/tagsifter_contract.h"
+#include "tagsifter_contract.h"
 
 #include <gtest/gtest.h>
 #include <lo/lo.h>

@@ -3,7 +3,7 @@
 #include "chain.h"
 #include "evaluation.h"
 #include "links.h"
-#include "sheafsifter/sheafsifter_contract.h"
+#include "sheafsifter_contract.h"
 #include "wire.h"
 
 #include <gtest/gtest.h>

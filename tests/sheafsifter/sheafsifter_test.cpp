@@ -4,8 +4,8 @@
 #include "chain.h"
 #include "wire.h"
 
-#include "sheafsifter/sheafsifter_contract.h"
-#include "tagsifter/tagsifter_contract.h"
+#include "sheafsifter_contract.h"
+#include "tagsifter_contract.h"
 
 #include <gtest/gtest.h>
 

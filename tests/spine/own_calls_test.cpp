@@ -6,8 +6,8 @@
 #include "table_call.h"
 
 #include "module_loader.h"
-#include "sheafsifter/sheafsifter_contract.h"
-#include "tagsifter/tagsifter_contract.h"
+#include "sheafsifter_contract.h"
+#include "tagsifter_contract.h"
 #include "tree.h"
 
 #include <gtest/gtest.h>

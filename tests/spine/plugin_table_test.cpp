@@ -7,7 +7,7 @@
 #include "table_call.h"
 
 #include "module_loader.h"
-#include "tagsifter/tagsifter_contract.h"
+#include "tagsifter_contract.h"
 #include "tree.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "log_capture.h"
 #include "tagsifter_rig.h"
 
-#include "tagsifter/tagsifter_contract.h"
+#include "tagsifter_contract.h"
 
 #include <gtest/gtest.h>
 

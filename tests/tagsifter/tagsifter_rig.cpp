@@ -2,7 +2,7 @@
 
 #include "linked_channel.h"
 #include "module_loader.h"
-#include "tagsifter/tagsifter_contract.h"
+#include "tagsifter_contract.h"
 
 #include <gtest/gtest.h>
 

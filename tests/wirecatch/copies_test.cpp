@@ -12,7 +12,7 @@
 #include "channel_types.h"
 #include "cycle_clock.h"
 #include "links.h"
-#include "wirecatch/wirecatch_contract.h"
+#include "wirecatch_contract.h"
 
 #include <gtest/gtest.h>
 

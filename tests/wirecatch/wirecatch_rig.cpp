@@ -5,7 +5,7 @@
 #include "log_capture.h"
 #include "module_loader.h"
 #include "udp_peer.h"
-#include "wirecatch/wirecatch_contract.h"
+#include "wirecatch_contract.h"
 
 #include <gtest/gtest.h>
 

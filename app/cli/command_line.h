@@ -1,0 +1,26 @@
+// The command line of `vantrel`: which command, with its options.
+#pragma once
+
+#include "modules_options.h"
+#include "replay_options.h"
+#include "run_options.h"
+#include "save_options.h"
+
+namespace vantrel::app {
+
+enum class Command { Run, Save, Modules, Replay };
+
+struct CommandLine {
+    Command command = Command::Run;
+    RunOptions run;
+    SaveOptions save;
+    ModulesOptions modules;
+    ReplayOptions replay;
+};
+
+// Parses argv into `line`. Returns -1 when the program should go on;
+// otherwise the exit code, with the help on stdout (0) or one line naming
+// the fault on stderr (2) already written.
+int ParseCommandLine(int argc, char** argv, CommandLine& line);
+
+}  // namespace vantrel::app

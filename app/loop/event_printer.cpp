@@ -1,0 +1,77 @@
+#include "event_printer.h"
+
+#include "watch.h"
+#include "wirecatch_contract.h"
+
+namespace vantrel::app {
+
+EventPrinter::EventPrinter(std::FILE* stream, OutputStyle style) : stream(stream), style(style), head(style)
+{
+    // Room for a full batch and one more long line, so that a steady stream
+    // does not grow it.
+    batch.reserve(2 * kBatchBytes);
+}
+
+void EventPrinter::Attach(Tree& tree)
+{
+    for (const Tree::Node& node : tree.Nodes())
+        if (!node.fromModule && node.kind == "Monitor")
+            static_cast<MonitorChannel*>(node.channel.get())->SetSink(Sink, this);
+}
+
+void EventPrinter::Sink(const MonitorReport& report, void* context)
+{
+    auto& printer = *static_cast<EventPrinter*>(context);
+    if (report.mode == wirecatch::kPacketMode) ReadSent(report.message, report.messageSize, printer.sent);
+    EventStamp stamp;
+    if (printer.watch && !printer.watch->Admit(report, printer.cycle, stamp)) return;
+    if (printer.batch.empty()) printer.firstWaiting = Clock::now();
+    if (printer.watch) {
+        // The watch sees the line whole, with its times.
+        printer.line = printer.head.For(report, printer.cycle);
+        printer.AppendBodyTo(printer.line, report);
+        StampLine(printer.line, stamp, printer.style);
+        printer.watch->Shown(report, stamp, printer.line);
+        printer.batch += printer.line;
+    } else {
+        printer.batch += printer.head.For(report, printer.cycle);
+        printer.AppendBodyTo(printer.batch, report);
+    }
+    printer.batch += '\n';
+    ++printer.lines;
+    if (printer.batch.size() >= kBatchBytes) printer.Flush();
+}
+
+void EventPrinter::AppendBodyTo(std::string& out, const MonitorReport& report)
+{
+    if (report.mode != wirecatch::kPacketMode) {
+        AppendBody(out, report, sent, style);
+        return;
+    }
+    out += head.OpeningFor(report);
+    AppendMessageRest(out, report, sent, style);
+}
+
+void EventPrinter::BeginCycle(std::uint64_t number)
+{
+    cycle = number;
+    linesAtCycleStart = lines;
+}
+
+void EventPrinter::EndCycle(Clock::time_point now)
+{
+    if (watch) watch->EndCycle();
+    if (batch.empty()) return;
+    if (lines == linesAtCycleStart || now - firstWaiting >= kLongestWait) Flush();
+}
+
+void EventPrinter::Flush()
+{
+    if (batch.empty()) return;
+    // A reader that has gone (a closed pipe) fails the write or the flush.
+    if (std::fwrite(batch.data(), 1, batch.size(), stream) != batch.size() || std::fflush(stream) != 0)
+        closed = true;
+    batch.clear();
+}
+
+}  // namespace vantrel::app

@@ -1,0 +1,209 @@
+#include "run_command.h"
+
+#include "address_summary.h"
+#include "default_tree.h"
+#include "drop_watch.h"
+#include "event_printer.h"
+#include "local_addresses.h"
+#include "log_printer.h"
+#include "receiver_settings.h"
+#include "receiver_status.h"
+#include "run_loop.h"
+#include "run_stats.h"
+#include "socket_drops.h"
+#include "stop_signal.h"
+#include "user_error.h"
+#include "watch.h"
+#include "web_feed.h"
+#ifdef VANTREL_WEB
+#include "web_server.h"
+#endif
+
+#include "project_file.h"
+
+#if VANTREL_RECORDING
+#include "recorder.h"
+#endif
+
+#include <cstdio>
+#include <memory>
+
+namespace vantrel::app {
+namespace {
+
+// 0 when the tree is built; otherwise the exit code, with the reason.
+int BuildTree(Tree& tree, const RunOptions& options, std::string* error)
+{
+    if (options.projectFile.empty())
+        return BuildDefaultTree(tree, {options.ip, options.port, options.mode}, error) ? 0 : 1;
+    ReceiverOverrides overrides;
+    if (options.given.ip) overrides.ip = options.ip;
+    if (options.given.port) overrides.port = options.port;
+    if (options.given.mode) overrides.mode = options.mode;
+    if (!LoadProjectFile(options.projectFile, tree, error)) return 2;
+    return ApplyReceiverOverrides(tree, overrides, error) ? 0 : 2;
+}
+
+std::optional<std::uint64_t> ReceiverDrops(const Tree& tree)
+{
+    std::optional<int> port = ReceiverPort(tree);
+    return port ? SocketDrops(*port) : std::nullopt;
+}
+
+// One line per receiver: where it receives or why it cannot. Those that
+// receive on a known port are handed to `drops`. False when one cannot.
+bool ShowReceivers(const Tree& tree, DropWatch& drops)
+{
+    std::vector<ReceiverStatus> receivers = ReadReceivers(tree);
+    std::vector<std::string> localAddresses;
+    std::vector<DropWatch::Receiver> watched;
+    bool receiving = true;
+    for (const ReceiverStatus& receiver : receivers) {
+        if (receiver.setupError != 0) {
+            receiving = false;
+            if (localAddresses.empty()) localAddresses = LocalIpv4Addresses();
+        } else if (receiver.evaluated && receiver.port != 0) {
+            watched.push_back({Where(receiver), receiver.port});
+        }
+        ShowError(StatusLine(receiver, localAddresses));
+    }
+    drops.Start(watched);
+    return receiving;
+}
+
+// Whether the set-up lines (while the tree is made and in its first cycle)
+// are still held: a tree that is then refused shows only the refusal, and
+// --quiet drops them.
+class SetUpLines {
+public:
+    SetUpLines(LogPrinter& log, bool quiet) : log(log), quiet(quiet) { log.Hold(); }
+    // Writes them, or drops them with --quiet; once.
+    void End()
+    {
+        if (!settingUp) return;
+        settingUp = false;
+        if (quiet)
+            log.Discard();
+        else
+            log.Release();
+    }
+
+private:
+    LogPrinter& log;
+    bool quiet;
+    bool settingUp = true;
+};
+
+// What a run leaves to be written once its tree is gone.
+struct Outcome {
+    int exitCode = 0;
+    bool built = false;
+    std::string error;    // why the tree was not run
+    std::string summary;  // --summary
+    std::string statsLine;
+};
+
+#ifdef VANTREL_WEB
+// --web: the page's server, listening; false with the reason when it cannot.
+bool StartWeb(const Tree& tree, const RunOptions::Web& where, WebFeed& feed, std::unique_ptr<WebServer>& web,
+              std::string* error)
+{
+    // The page says where the receiver listens as its receiving line does.
+    const std::vector<ReceiverStatus> receivers = ReadReceivers(tree);
+    web = std::make_unique<WebServer>(
+        feed, WebSettings{where.address, where.port,
+                          receivers.empty() ? "no receiver" : Where(receivers.front()), ReceiverPort(tree)});
+    if (!web->Start(error)) return false;
+    std::fprintf(stderr, "web %s\n", web->Url().c_str());
+    return true;
+}
+#endif
+
+// Runs the built tree until bounded or stopped, with what the options add
+// to each message, and keeps what is written at exit in `outcome`.
+void RunTree(Tree& tree, const RunOptions& options, EventPrinter& printer, SetUpLines& setUp,
+             CycleWatcher* watcher, Outcome& outcome)
+{
+    printer.Attach(tree);
+    RunStats stats(tree);
+    std::unique_ptr<WebFeed> feed;
+#ifdef VANTREL_WEB
+    std::unique_ptr<WebServer> web;
+    if (options.web) {
+        feed = std::make_unique<WebFeed>();
+        if (!StartWeb(tree, *options.web, *feed, web, &outcome.error)) {
+            // Refused like a tree: the one line, no set-up lines.
+            outcome.exitCode = 1;
+            return;
+        }
+    }
+#endif
+    outcome.built = true;
+    Watch watch(tree, {options.filters, options.time, options.summary, feed.get(), &stats});
+    if (!options.filters.empty() || options.time || options.summary || feed) printer.SetWatch(&watch);
+    DropWatch drops(stderr, options.rate);
+    auto afterFirstCycle = [&] {
+        setUp.End();
+        if (ShowReceivers(tree, drops) || options.keepGoing) return true;
+        outcome.exitCode = 1;
+        return false;
+    };
+    RunLoop(tree.TheCycle(), printer, {options.rate, options.cycles, options.seconds}, &stats, watcher,
+            afterFirstCycle);
+    setUp.End();
+    drops.Stop();
+#ifdef VANTREL_WEB
+    web.reset();  // its last read of the drops is before the socket goes
+#endif
+    if (options.summary) outcome.summary = SummaryText(*watch.Table(), printer.Style());
+    // Before the tree goes: the kernel's count goes with the socket.
+    if (options.stats) outcome.statsLine = stats.Line(printer.LinesWritten(), ReceiverDrops(tree));
+    if (options.stats && watch.Filtering())
+        outcome.statsLine += " filtered=" + std::to_string(watch.Filtered());
+}
+
+// What is written after the tree is gone; returns the exit code.
+int Finish(const Outcome& outcome)
+{
+    if (!outcome.built) {
+        ShowError(outcome.error);
+        return outcome.exitCode;
+    }
+    std::fputs(outcome.summary.c_str(), stderr);
+    if (!outcome.statsLine.empty()) std::fprintf(stderr, "%s\n", outcome.statsLine.c_str());
+    return outcome.exitCode;
+}
+
+}  // namespace
+
+int RunCommand(const RunOptions& options)
+{
+    // Declared before the tree: the receiver's destructor still writes lines.
+    LogPrinter log(stderr, options.quiet);
+    EventPrinter printer(stdout, options.json ? OutputStyle::Json : OutputStyle::Text);
+    SetUpLines setUp(log, options.quiet);
+    Outcome outcome;
+    {
+        Tree tree(PluginDir(options.pluginDir));
+        outcome.exitCode = BuildTree(tree, options, &outcome.error);
+        // Only now: a stop signal during the load ends the program at once,
+        // without waiting for a large project to finish loading.
+        InstallStopHandlers();
+        CycleWatcher* watcher = nullptr;
+#if VANTREL_RECORDING
+        std::optional<Recorder> recorder;  // stops before the tree goes
+        if (outcome.exitCode == 0 && !options.recordFile.empty()) {
+            outcome.exitCode = recorder.emplace().Start(tree, options.recordFile, &outcome.error);
+            watcher = &*recorder;
+        }
+#endif
+        if (outcome.exitCode == 0) RunTree(tree, options, printer, setUp, watcher, outcome);
+        // The shut-down lines, written while the tree is destroyed.
+        if (options.quiet) log.Hold();
+    }
+    log.Discard();
+    std::fflush(stdout);
+    return Finish(outcome);
+}
+
+}  // namespace vantrel::app
