@@ -95,6 +95,7 @@ inline constexpr int SOCKET_ERROR = -1;
 
 inline constexpr int AF_INET = 2;
 inline constexpr int SOCK_DGRAM = 2;
+inline constexpr int IPPROTO_UDP = 17;
 inline constexpr int SOL_SOCKET = 0xffff;
 inline constexpr int SO_BROADCAST = 0x0020;
 inline constexpr int32_t FIONBIO = static_cast<int32_t>(0x8004667Eu);

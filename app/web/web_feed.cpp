@@ -39,7 +39,7 @@ WebLine& WebBatch::NextLine()
     return line;
 }
 
-WebFeed::WebFeed()
+WebFeed::WebFeed(Now now) : now(now)
 {
     // Room for the most a row can hold, so that no hand-over grows them.
     arguments.reserve(MonitorChannel::kMaxArguments);
@@ -72,11 +72,11 @@ void WebFeed::AddLine(int row, const std::string& line)
 
 void WebFeed::Publish(AddressTable& table, const WebCounts& counts)
 {
-    Clock::time_point now = Clock::now();
-    if (now - lastHandOver < kPeriod) return;
+    const Clock::time_point time = now();
+    if (time - lastHandOver < kPeriod) return;
     std::unique_lock<std::mutex> held(lock, std::try_to_lock);
     if (!held || full) return;
-    lastHandOver = now;
+    lastHandOver = time;
     // The rows are formatted here, 20 times a second at most, not per message.
     table.TakeChanged(WebBatch::kRows, [&](int number, const AddressTable::Row& row) {
         pending.rows.emplace_back();

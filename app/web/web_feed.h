@@ -68,9 +68,11 @@ struct WebBatch {
 class WebFeed {
 public:
     using Clock = std::chrono::steady_clock;
+    using Now = Clock::time_point (*)();
     static constexpr Clock::duration kPeriod = std::chrono::milliseconds(50);
 
-    WebFeed();
+    // `now` reads the clock that times the hand-overs.
+    explicit WebFeed(Now now = Clock::now);
 
     // [cycle] A shown line and its address table row (-1 for none).
     void AddLine(int row, const std::string& line);
@@ -89,6 +91,7 @@ private:
     // Kept between hand-overs, so that formatting a row allocates nothing.
     std::vector<MonitorArgument> arguments;
     std::string text;
+    Now now;
     Clock::time_point lastHandOver{};
     std::mutex lock;
     WebBatch handed;

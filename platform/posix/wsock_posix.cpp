@@ -19,7 +19,6 @@
 namespace wsock {
 namespace {
 
-constexpr int kUdpProtocol = 17;
 constexpr std::uint16_t kHighestVersion = MAKEWORD(2, 2);
 
 std::mutex socketsLock;
@@ -113,7 +112,7 @@ SOCKET socket(int family, int type, int protocol)
     if (!Started()) return FailSocket(WSANOTINITIALISED);
     if (family != AF_INET) return FailSocket(WSAEAFNOSUPPORT);
     if (type != SOCK_DGRAM) return FailSocket(WSAESOCKTNOSUPPORT);
-    if (protocol != 0 && protocol != kUdpProtocol) return FailSocket(WSAEPROTONOSUPPORT);
+    if (protocol != 0 && protocol != IPPROTO_UDP) return FailSocket(WSAEPROTONOSUPPORT);
     const int fd = bsd::OpenUdp();
     if (fd < 0) return FailSocket(WinsockError(errno));
     try {

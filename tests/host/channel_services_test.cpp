@@ -151,6 +151,30 @@ TEST(TextChannel, CopyHasItsOwnText)
     EXPECT_STREQ(copy.GetText(), "shared?");
 }
 
+TEST(TextChannel, AssignmentTakesTheTextOrItsAbsenceAndTheTargetStaysUsable)
+{
+    Tarv_TextChannel unset;
+    Tarv_TextChannel text;
+    text.SetText("held before");
+    text = unset;
+    EXPECT_EQ(text.GetText(), nullptr);
+    // Its storage went with the text: the next text gets storage of its own.
+    text.SetText("set after");
+    EXPECT_STREQ(text.GetText(), "set after");
+    text = unset;
+    text = unset;
+    EXPECT_EQ(text.GetText(), nullptr);
+
+    Tarv_TextChannel other;
+    other.SetText("other's");
+    text = other;
+    ASSERT_NE(text.GetText(), nullptr);
+    EXPECT_NE(text.GetText(), other.GetText());
+    EXPECT_STREQ(text.GetText(), "other's");
+    unset = text;
+    EXPECT_STREQ(unset.GetText(), "other's");
+}
+
 TEST(BufferChannel, CopiesWhatItIsGiven)
 {
     Tarv_BufferChannel buffer;

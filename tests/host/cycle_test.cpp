@@ -110,6 +110,23 @@ TEST(CycleList, DependentEntryRunsOnlyAfterAResultAboveZero)
     }
 }
 
+// An `after` that names the entry itself or a later one names no result of
+// this cycle yet: the entry depends on nothing.
+TEST(CycleList, AnAfterOfItselfOrALaterEntryDependsOnNothing)
+{
+    ProbeChannel first("First"), itself("Itself"), later("Later");
+    first.result = 0.0f;
+    Cycle cycle;
+    cycle.Add({&first});
+    cycle.Add({&itself, 1});
+    cycle.Add({&later, 3});
+    EXPECT_EQ(cycle.Entries()[1].after, -1);
+    EXPECT_EQ(cycle.Entries()[2].after, -1);
+    cycle.Run();
+    EXPECT_EQ(itself.evaluations, 1);
+    EXPECT_EQ(later.evaluations, 1);
+}
+
 TEST(CycleList, DependencyOnASkippedEntryDoesNotRun)
 {
     ProbeChannel first("First"), second("Second"), third("Third");

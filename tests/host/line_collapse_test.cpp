@@ -24,10 +24,13 @@ public:
     float GetFloat() override
     {
         for (const Said& said : script) {
+            TarvDebugOutput& output = said.output == TarvDebugOutput::Warning  ? debugOutputs->warningOut
+                                      : said.output == TarvDebugOutput::Banner ? debugOutputs->bannerOut
+                                                                               : debugOutputs->messageOut;
             if (said.value.empty())
-                debugOutputs->messageOut.ShowDebugMessage(said.text.c_str());
+                output.ShowDebugMessage(said.text.c_str());
             else
-                debugOutputs->messageOut.ShowDebugMessage(said.text.c_str(), said.value.c_str());
+                output.ShowDebugMessage(said.text.c_str(), said.value.c_str());
         }
         return ProbeChannel::GetFloat();
     }
@@ -35,6 +38,7 @@ public:
     struct Said {
         std::string text;
         std::string value;
+        TarvDebugOutput::Kind output = TarvDebugOutput::Message;
     };
     std::vector<Said> script;
 };
@@ -85,6 +89,29 @@ TEST(CollapsedLines, EachDistinctLineOnceThenItsCountAfterTheCycle)
     sink.lines.clear();
     chatty.GetFloat();
     EXPECT_EQ(sink.lines.size(), chatty.script.size());
+}
+
+TEST(CollapsedLines, TheSameTextOnAnotherOutputIsAnotherLine)
+{
+    Chatty chatty;
+    chatty.script = {
+        {"Wirecatch: socket closed", "", TarvDebugOutput::Message},
+        {"Wirecatch: socket closed", "", TarvDebugOutput::Warning},
+        {"Wirecatch: socket closed", "", TarvDebugOutput::Banner},
+        {"Wirecatch: socket closed", "", TarvDebugOutput::Warning},
+    };
+    vantrel::Cycle cycle;
+    cycle.Add({&chatty});
+
+    CollapsedLines sink;
+    cycle.Run();
+    const std::vector<std::string> expected = {
+        "message Wirecatch: socket closed",
+        "warning Wirecatch: socket closed",
+        "banner Wirecatch: socket closed",
+        "warning Wirecatch: socket closed (1 more time in this cycle)",
+    };
+    EXPECT_EQ(sink.lines, expected);
 }
 
 TEST(CollapsedLines, AtMostAHundredDistinctLinesThenOneLineCountsTheRest)

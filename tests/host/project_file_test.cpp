@@ -2,6 +2,7 @@
 // saying what was wrong.
 #include "links.h"
 #include "project_file.h"
+#include "temp_path.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +15,7 @@ namespace {
 
 using nlohmann::json;
 using vantrel::Tree;
-
-// A file of this test's own in the temporary folder, removed afterwards.
-class ScratchFile {
-public:
-    ScratchFile()
-        : path(::testing::TempDir() + "host_project_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json")
-    {
-    }
-    ~ScratchFile() { std::remove(path.c_str()); }
-    void Write(const std::string& content) const { std::ofstream(path, std::ios::binary) << content; }
-
-    const std::string path;
-};
+using vantrel::test::TempFile;
 
 Tarv_Channel* Make(Tree& tree, const char* id, const char* kind)
 {
@@ -134,7 +122,7 @@ void ExpectSample(Tree& tree)
 
 TEST(ProjectFile, TreeSavedAndLoadedBackWithLinksCycleAndContents)
 {
-    ScratchFile file;
+    TempFile file("project.json");
     std::string error;
     {
         Tree tree(HOST_TEST_MODULES);
@@ -154,7 +142,7 @@ TEST(ProjectFile, TreeSavedAndLoadedBackWithLinksCycleAndContents)
 
 TEST(ProjectFile, TextThatIsNotUtf8IsRefusedNotThrown)
 {
-    ScratchFile file;
+    TempFile file("project.json");
     Tree tree(HOST_TEST_MODULES);
     Make(tree, "text", "Text");
     As<Tarv_TextChannel>(tree, "text").SetText("\xff\xfe");
@@ -177,7 +165,7 @@ TEST(ProjectFile, ParseErrorNamesLineAndColumn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
-        ScratchFile file;
+        TempFile file("project.json");
         file.Write(c.content);
         Tree tree(HOST_TEST_MODULES);
         std::string error;
@@ -231,6 +219,13 @@ const RefusalCase kRefusals[] = {
     {"a Vector of two values",
      R"({"channels": [{"id": "v", "type": "Value Vector", "values": [1, 2]}]})",
      {"channel \"v\": \"values\" must be an array of 3 numbers", "not of 2"}},
+    {"a Vector of four values",
+     R"({"channels": [{"id": "v", "type": "Value Vector", "values": [1, 2, 3, 4]}]})",
+     {"channel \"v\": \"values\" must be an array of 3 numbers", "not of 4"}},
+    {"a Matrix of seventeen values",
+     R"({"channels": [{"id": "m", "type": "Matrix", "values": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                                                              15, 16, 17]}]})",
+     {"channel \"m\": \"values\" must be an array of 16 numbers", "not of 17"}},
     {"a Matrix of three values",
      R"({"channels": [{"id": "m", "type": "Matrix", "values": [1, 2, 3]}]})",
      {"channel \"m\": \"values\" must be an array of 16 numbers", "not of 3"}},
@@ -243,6 +238,9 @@ const RefusalCase kRefusals[] = {
     {"cycle entry after a later one",
      R"({"channels": [{"id": "t", "type": "Text"}], "cycle": [{"channel": "t", "after": 0}]})",
      {"cycle entry 0: \"after\" must name an earlier entry"}},
+    {"cycle entry after itself",
+     R"({"channels": [{"id": "t", "type": "Text"}], "cycle": [{"channel": "t"}, {"channel": "t", "after": 1}]})",
+     {"cycle entry 1: \"after\" must be a whole number from 0 to 0, not 1"}},
     {"no channels", R"({"version": 1})", {"\"channels\" is missing"}},
 };
 

@@ -414,19 +414,34 @@ TEST_F(WsockSocket, BroadcastTakesABoolOfOneOrFourBytes)
         {"four bytes 1", {1, 0, 0, 0}, true},
         {"one byte 0", {0}, false},
         {"four bytes 0", {0, 0, 0, 0}, false},
+        // A BOOL is true when any of its bytes is not 0, not only its low one.
+        {"four bytes 256", {0, 1, 0, 0}, true},
+        {"four bytes 1 << 24", {0, 0, 0, 1}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SOCKET s = wsock::socket(AF_INET, SOCK_DGRAM, 0);
         const char on = 1;
         if (!c.on) {
-            ASSERT_EQ(wsock::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, 1), 0);
+            EXPECT_EQ(wsock::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, 1), 0);
         }
-        ASSERT_EQ(CodeOf(wsock::setsockopt(s, SOL_SOCKET, SO_BROADCAST, c.value.data(),
+        EXPECT_EQ(CodeOf(wsock::setsockopt(s, SOL_SOCKET, SO_BROADCAST, c.value.data(),
                                            static_cast<int>(c.value.size()))),
                   0);
         EXPECT_EQ(native::BroadcastOn(s), c.on);
         EXPECT_EQ(wsock::closesocket(s), 0);
+    }
+}
+
+TEST_F(WsockSocket, ADatagramSocketTakesNoProtocolOrUdpsNumber)
+{
+    for (int protocol : {0, static_cast<int>(IPPROTO_UDP)}) {
+        SCOPED_TRACE(protocol);
+        const SOCKET s = wsock::socket(AF_INET, SOCK_DGRAM, protocol);
+        EXPECT_NE(s, INVALID_SOCKET);
+        if (s != INVALID_SOCKET) {
+            EXPECT_EQ(wsock::closesocket(s), 0);
+        }
     }
 }
 

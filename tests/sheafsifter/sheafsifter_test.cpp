@@ -314,7 +314,7 @@ TEST(Sheafsifter, AShorterPacketAfterALongerOneIsTakenAlone)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Chain chain;
-        ASSERT_GT(chain.Run(row.longer), 0.0f);
+        EXPECT_GT(chain.Run(row.longer), 0.0f);
         chain.recorder.seen.clear();
         EXPECT_EQ(chain.Run(row.shorter), row.result);
         EXPECT_EQ(chain.SheafLines(), std::vector<Line>{});
@@ -330,6 +330,33 @@ TEST(Sheafsifter, GivesTheSecondsUntilTheBundleIsDue)
         Chain chain;
         EXPECT_EQ(chain.Run(Cat({HeadFromNow(offset), Element(IntMessage())})), 1.0f);
         EXPECT_NEAR(chain.timeStamp->GetFloat(), offset, 1.0);
+    }
+}
+
+// Only the tag 0x0000000000000001 is "immediately": a fraction of 1 with
+// seconds, or seconds of 0 with another fraction, is a time like any other.
+TEST(Sheafsifter, OnlyTheTagOfOneIsImmediately)
+{
+    using namespace std::chrono;
+    const double ntpNow = duration<double>(system_clock::now().time_since_epoch()).count() + 2208988800.0;
+    const auto aheadSeconds = static_cast<std::uint32_t>(ntpNow + 1000.0);
+    struct Row {
+        const char* name;
+        Bytes head;
+        double due;     // seconds from now
+        double within;  // a float holds 4e9 to 256 s
+    };
+    const Row rows[] = {
+        {"immediately", HeadAt(0, 1), 0.0, 0.0},
+        {"a fraction of 1 a thousand seconds ahead", HeadAt(aheadSeconds, 1), 1000.0, 2.0},
+        {"one second and a fraction of 1 past 1900", HeadAt(1, 1), 1.0 - ntpNow, 1000.0},
+        {"no seconds and a fraction of 2", HeadAt(0, 2), -ntpNow, 1000.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Chain chain;
+        EXPECT_EQ(chain.Run(Cat({row.head, Element(IntMessage())})), 1.0f);
+        EXPECT_NEAR(chain.timeStamp->GetFloat(), row.due, row.within);
     }
 }
 

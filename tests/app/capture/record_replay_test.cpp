@@ -12,13 +12,14 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <pcap/dlt.h>
+#include <pcap/pcap.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace vantrel::test {
 namespace {
@@ -27,18 +28,6 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 const char* const kReady = "message Wirecatch: socketsetup OK.";
-
-// A file name of its own in the system's temporary folder, removed at the end.
-class TempFile {
-public:
-    explicit TempFile(const std::string& suffix)
-    {
-        static int made = 0;
-        path = TempPath(std::to_string(++made) + suffix);
-    }
-    ~TempFile() { std::filesystem::remove(path); }
-    std::string path;
-};
 
 std::vector<std::string> Split(const std::string& text, char separator)
 {
@@ -130,6 +119,28 @@ protected:
     }
 };
 
+// How many UDP datagrams to `port` the capture at `path` holds so far: a
+// file still being written ends at its last whole record.
+std::size_t DatagramsTo(const std::string& path, int port)
+{
+    char error[PCAP_ERRBUF_SIZE];
+    pcap_t* capture = pcap_open_offline(path.c_str(), error);
+    if (!capture) return 0;
+    std::size_t count = 0;
+    bpf_program filter;
+    const std::string expression = "udp dst port " + std::to_string(port);
+    if (pcap_compile(capture, &filter, expression.c_str(), 1, PCAP_NETMASK_UNKNOWN) == 0) {
+        if (pcap_setfilter(capture, &filter) == 0) {
+            pcap_pkthdr* header = nullptr;
+            const u_char* data = nullptr;
+            while (pcap_next_ex(capture, &header, &data) == 1) ++count;
+        }
+        pcap_freecode(&filter);
+    }
+    pcap_close(capture);
+    return count;
+}
+
 bool Has(const std::vector<std::string>& lines, const std::string& wanted)
 {
     return std::find(lines.begin(), lines.end(), wanted) != lines.end();
@@ -141,7 +152,9 @@ bool HasPrefix(const std::vector<std::string>& lines, const std::string& prefix)
                        [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
 }
 
-// Messages and bundles from liblo; the addresses in the order they are shown.
+// Messages and bundles from liblo, kShowDatagrams of them; the addresses in
+// the order they are shown.
+constexpr std::size_t kShowDatagrams = 4;
 std::vector<std::string> SendShow(OscPeer& peer)
 {
     EXPECT_TRUE(peer.Send("/mix/fader", Message("ifs", 3, 0.75, "hi")));
@@ -183,6 +196,38 @@ TEST_F(RecordReplay, ARecordedRunReadsInTsharkAndReplaysIntoTheSameLines)
     EXPECT_EQ(account.rfind("replay: sent 4 datagrams to 127.0.0.1:", 0), 0u) << account;
     EXPECT_NE(account.find("skipped 0 ("), std::string::npos) << account;
     EXPECT_NE(account.find("largest timing error "), std::string::npos) << account;
+}
+
+// The IPv4 and UDP checksums of each recorded datagram, of odd and even
+// lengths, as tshark checks them: 1 is good, 0 bad.
+TEST_F(RecordReplay, TsharkFindsEveryRecordedChecksumGood)
+{
+    TempFile capture(".pcap");
+    const int port = FreeUdpPort();
+    auto run = StartRun(port, {"--record", capture.path});
+    // Not OSC but recorded all the same; the message last is shown once the
+    // receiver took all before it.
+    const std::vector<std::string> datagrams = {"x", "odd", std::string(999, '\xff'), "\x01\xfe\xff\x7f",
+                                                std::string("/go\0,\0\0\0", 8)};
+    UdpPeer raw;
+    for (const std::string& datagram : datagrams) EXPECT_TRUE(raw.Send(port, datagram));
+    bool shown = false;
+    while (auto line = run->StdoutLine(5s))
+        if ((shown = line->find("/go") != std::string::npos)) break;
+    EXPECT_TRUE(shown);
+    std::vector<std::string> errors = Stop(*run);
+    EXPECT_TRUE(Has(errors, "vantrel: recorded 5 datagrams in " + capture.path))
+        << testing::PrintToString(errors);
+
+    ChildProcess tshark("/usr/bin/tshark", {"-r", capture.path, "-o", "ip.check_checksum:TRUE", "-o",
+                                            "udp.check_checksum:TRUE", "-T", "fields", "-e", "udp.length",
+                                            "-e", "ip.checksum.status", "-e", "udp.checksum.status"});
+    ASSERT_TRUE(tshark.Started());
+    EXPECT_EQ(tshark.Wait(60s), 0);
+    std::vector<std::string> expected;
+    for (const std::string& datagram : datagrams)
+        expected.push_back(std::to_string(8 + datagram.size()) + "\t1\t1");
+    EXPECT_EQ(tshark.RemainingStdout(), expected);
 }
 
 TEST_F(RecordReplay, AFilterSelectsAndLoopsRepeatAsFastAsPossible)
@@ -283,8 +328,12 @@ TEST_P(TcpdumpCapture, ReplaysIntoTheLinesTheCapturedRunShowed)
     const std::vector<json> shown = Lines(*run, addresses.size());
     ASSERT_EQ(shown.size(), addresses.size());
     Stop(*run);
-    // tcpdump takes each packet at once and writes it as it takes it; a moment for the last one.
-    std::this_thread::sleep_for(300ms);
+    // tcpdump writes each packet as it takes it (-U): it is stopped once the
+    // file holds them all.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (DatagramsTo(capture.path, port) < kShowDatagrams && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_GE(DatagramsTo(capture.path, port), kShowDatagrams);
     tcpdump.Signal(SIGINT);
     EXPECT_EQ(tcpdump.Wait(10s), 0);
 

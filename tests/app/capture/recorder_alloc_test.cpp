@@ -5,20 +5,18 @@
 #include "capture_reader.h"
 #include "default_tree.h"
 #include "recorder.h"
+#include "temp_path.h"
 #include "udp_peer.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace vantrel::test {
 namespace {
 
 TEST(RecorderCycle, QueuesEveryDatagramWithoutAllocating)
 {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("vantrel-alloc-" + std::to_string(getpid()) + ".pcap"))
-            .string();
+    const TempFile capture("alloc.pcap");
+    const std::string& path = capture.path;
     UdpPeer sender;
     int port = 0;
     {
@@ -57,7 +55,6 @@ TEST(RecorderCycle, QueuesEveryDatagramWithoutAllocating)
         ++read;
     }
     EXPECT_EQ(read, kDatagrams);
-    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -74,11 +74,12 @@ TEST(UdpFrame, EachLinkTypeGivesThePayloadAndDamageIsSkipped)
         std::vector<unsigned char> bytes(c.frame.begin(), c.frame.end());
         const app::UdpFrame frame =
             app::ReadUdpFrame(c.linkType, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        ASSERT_EQ(frame.ok, c.ok);
+        EXPECT_EQ(frame.ok, c.ok);
         if (!c.ok) {
             EXPECT_EQ(frame.skip, c.skip);
             continue;
         }
+        if (!frame.ok) continue;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(frame.payload), frame.length), kOsc);
     }
 }
@@ -178,6 +179,40 @@ TEST_F(Reassembly, PiecesOfDatagramsNeverCompletedAreCountedAndBounded)
     odd.length = 399;
     EXPECT_FALSE(damaged.Add(odd, 0, true));
     EXPECT_EQ(damaged.Abandoned(), 2u);
+}
+
+// Two datagrams with one identifier, their pieces interleaved, from another
+// sender or to another receiver: each is put together from its own pieces.
+TEST_F(Reassembly, PiecesGoTogetherBySourceDestinationAndIdentifier)
+{
+    std::string otherPayload(payload.rbegin(), payload.rend());
+    const std::string otherPacket = Ipv4Udp(otherPayload);
+    const std::vector<std::string> otherFrames = Fragments(otherPacket, 400, 77);
+    struct Row {
+        const char* name;
+        void (*change)(app::Ipv4Fragment& piece);
+    };
+    const Row rows[] = {
+        {"another sender", [](app::Ipv4Fragment& piece) { piece.source ^= 0x01000000u; }},
+        {"another receiver", [](app::Ipv4Fragment& piece) { piece.destination ^= 0x01000000u; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        app::FragmentReassembly both;
+        const std::vector<app::Ipv4Fragment> mine = Pieces(frames);
+        std::vector<app::Ipv4Fragment> theirs = Pieces(otherFrames);
+        for (app::Ipv4Fragment& piece : theirs) row.change(piece);
+        for (std::size_t i = 0; i + 1 < mine.size(); ++i) {
+            EXPECT_FALSE(both.Add(mine[i], 0, true));
+            EXPECT_FALSE(both.Add(theirs[i], 0, true));
+        }
+        EXPECT_TRUE(both.Add(mine.back(), 0, true));
+        EXPECT_EQ(std::string(both.Whole().begin(), both.Whole().end()), packet.substr(20));
+        EXPECT_TRUE(both.Add(theirs.back(), 0, true));
+        EXPECT_EQ(std::string(both.Whole().begin(), both.Whole().end()), otherPacket.substr(20));
+        both.Finish();
+        EXPECT_EQ(both.Abandoned(), 0u);
+    }
 }
 
 TEST_F(Reassembly, TheFilterAnswerOfTheFirstPieceCountsForTheDatagram)

@@ -9,17 +9,21 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <chrono>
 
 namespace vantrel::app {
 namespace {
 
 using vantrel::test::AllocationCount;
 
+// The feed's clock, moved on by the test.
+WebFeed::Clock::time_point feedNow = WebFeed::Clock::time_point{} + std::chrono::hours(1);
+WebFeed::Clock::time_point FeedNow() { return feedNow; }
+
 TEST(WatchAllocations, NonePerMessageOnceWarm)
 {
     Tree tree(DefaultPluginDir());
-    WebFeed feed;
+    WebFeed feed(FeedNow);
     Watch watch(tree, {{"/mixer/*", "//go"}, true, true, &feed, nullptr});
     MonitorArgument arguments[] = {{'f', 0.5f, ""}, {'s', 0.0f, "strings"}, {'i', 3.0f, ""}};
     MonitorReport report{};
@@ -49,11 +53,11 @@ TEST(WatchAllocations, NonePerMessageOnceWarm)
     WebBatch taken;
     stream(8);  // every address once: rows, texts and a first hand-over made
     ASSERT_TRUE(feed.Take(taken));
-    std::this_thread::sleep_for(WebFeed::kPeriod);
+    feedNow += WebFeed::kPeriod;
 
     std::size_t before = AllocationCount();
     stream(1000);
-    std::this_thread::sleep_for(WebFeed::kPeriod);
+    feedNow += WebFeed::kPeriod;
     stream(1);  // a hand-over of the changed rows
     EXPECT_EQ(AllocationCount() - before, 0u);
 

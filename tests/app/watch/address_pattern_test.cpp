@@ -19,6 +19,13 @@ void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.pattern << " again
 
 class PatternMatches : public testing::TestWithParam<MatchCase> {};
 
+// The matcher keeps one bit per position, 0 to the length, in 64-bit words:
+// addresses whose end is the last bit of a word or the first of the next.
+const std::string kEndsInFirstWord = "/" + std::string(62, 'a');   // 63 characters
+const std::string kEndsInSecondWord = "/" + std::string(63, 'a');  // 64
+const std::string kPastSecondWord = "/" + std::string(127, 'a');   // 128
+const std::string kLongestAddress = "/" + std::string(AddressPattern::kMaxAddress - 1, 'a');
+
 TEST_P(PatternMatches, AsTheTableSays)
 {
     const MatchCase& c = GetParam();
@@ -66,7 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"//fader", "/mixer/xfader", false}, MatchCase{"//fader", "/fader/x", false},
         MatchCase{"//ch/*", "/desk/ch/1", true}, MatchCase{"//*", "/a/b/c", true},
         // Bytes beyond ASCII are characters like the others.
-        MatchCase{"/caf\xc3\xa9", "/caf\xc3\xa9", true}, MatchCase{"/caf??", "/caf\xc3\xa9", true}));
+        MatchCase{"/caf\xc3\xa9", "/caf\xc3\xa9", true}, MatchCase{"/caf??", "/caf\xc3\xa9", true},
+        // At the bounds of the matcher's words, with each kind of token last.
+        MatchCase{"/*", kEndsInFirstWord.c_str(), true}, MatchCase{"/*", kEndsInSecondWord.c_str(), true},
+        MatchCase{"/*", kPastSecondWord.c_str(), true}, MatchCase{"/*", kLongestAddress.c_str(), true},
+        MatchCase{"/*a", kEndsInSecondWord.c_str(), true}, MatchCase{"/*?", kEndsInSecondWord.c_str(), true},
+        MatchCase{"/*[a]", kEndsInSecondWord.c_str(), true},
+        MatchCase{"/*{a,aa}", kEndsInSecondWord.c_str(), true},
+        MatchCase{"/*b", kEndsInSecondWord.c_str(), false}, MatchCase{"/*a", kEndsInFirstWord.c_str(), true},
+        MatchCase{"//*a", kEndsInSecondWord.c_str(), true}, MatchCase{"/*a", kLongestAddress.c_str(), true}));
 
 TEST(PatternMatches, AnAddressLongerThanTheLimitNeverMatches)
 {

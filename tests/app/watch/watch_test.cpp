@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include <regex>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -153,10 +152,14 @@ TEST(Summary, SortsByCountAndShowsTheRest)
     EXPECT_EQ(json["rest"]["count"], 0);
 }
 
+// The feed's clock, moved on by the test.
+WebFeed::Clock::time_point feedNow = WebFeed::Clock::time_point{} + 1h;
+WebFeed::Clock::time_point FeedNow() { return feedNow; }
+
 TEST(WebFeedTest, HandsOverChangedRowsAndTheLastLinesOncePerPeriod)
 {
     AddressTable table;
-    WebFeed feed;
+    WebFeed feed(FeedNow);
     WebBatch batch;
     Message fader{"/mixer/fader", ",ff", {{'f', 0.5f, ""}, {'f', 2.0f, ""}}};
     for (int i = 0; i < 250; ++i)
@@ -182,7 +185,10 @@ TEST(WebFeedTest, HandsOverChangedRowsAndTheLastLinesOncePerPeriod)
     feed.AddLine(-1, "text line");
     feed.Publish(table, {5, 1, 251, 0, 0});
     EXPECT_FALSE(feed.Take(batch));
-    std::this_thread::sleep_for(WebFeed::kPeriod);
+    feedNow += WebFeed::kPeriod - 1ns;
+    feed.Publish(table, {5, 1, 251, 0, 0});
+    EXPECT_FALSE(feed.Take(batch));
+    feedNow += 1ns;
     feed.Publish(table, {5, 1, 251, 0, 0});
     ASSERT_TRUE(feed.Take(batch));
     EXPECT_TRUE(batch.rows.empty());
