@@ -49,10 +49,12 @@ constexpr char kLine[] = ":0 text\n";
 TEST_F(Printer, ACycleThatBringsNoLineWritesWhatWaits)
 {
     ASSERT_NE(monitor, nullptr);
+    // A cycle's end no later than its lines came: they have not waited.
+    const EventPrinter::Clock::time_point before = EventPrinter::Clock::now();
     printer.BeginCycle(1);
     monitor->CallChannel();
     monitor->CallChannel();
-    printer.EndCycle(EventPrinter::Clock::now());
+    printer.EndCycle(before);
     EXPECT_EQ(Written(stream), "");
     printer.BeginCycle(2);
     printer.EndCycle(EventPrinter::Clock::now());
