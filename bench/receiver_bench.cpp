@@ -2,6 +2,9 @@
 // socket of the same kind, with a datagram waiting and with none. K datagrams
 // are queued outside the timed region, then K evaluations are timed.
 #include "alloc_per_op.h"
+#include "loopback.h"
+#include "test_ports.h"
+#include "udp_peer.h"
 #include "workloads.h"
 
 #include "cycle_clock.h"
@@ -24,44 +27,15 @@ namespace {
 
 constexpr int kBatch = 64;  // well inside the socket's receive queue
 
-sockaddr_in Loopback(int port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
+using test::Loopback;
 
-// A port of 127.0.0.1 that no socket holds: the system's pick for port 0.
+// A port of 127.0.0.1 that no socket holds.
 int FreePort()
 {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(fd);
-        throw std::runtime_error("cannot find a free UDP port");
-    }
-    close(fd);
-    return ntohs(address.sin_port);
+    const int port = test::FreeUdpPort();
+    if (port == 0) throw std::runtime_error("cannot find a free UDP port");
+    return port;
 }
-
-class Sender {
-public:
-    explicit Sender(int port) : fd(socket(AF_INET, SOCK_DGRAM, 0)), to(Loopback(port)) {}
-    ~Sender() { close(fd); }
-    void Send(const Bytes& bytes, int count) const
-    {
-        for (int i = 0; i < count; ++i)
-            sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    }
-
-private:
-    int fd;
-    sockaddr_in to;
-};
 
 // A Wirecatch on 127.0.0.1 in decode mode 4, every output it writes linked.
 struct WirecatchRig {
@@ -118,17 +92,19 @@ struct RawSocket {
     sockaddr_in from;
 };
 
-// Times batches of kBatch receives. With a sender, each batch finds kBatch
-// datagrams queued outside the timed region; without one, nothing waits.
+// Times batches of kBatch receives. With a port to send to, each batch
+// finds kBatch datagrams queued outside the timed region; without one (0),
+// nothing waits.
 template <class Receive>
-void TimeBatches(benchmark::State& state, const Sender* sender, Receive receive)
+void TimeBatches(benchmark::State& state, int toPort, Receive receive)
 {
     static const Bytes datagram = IfsMessage();
+    test::UdpPeer sender;
     AllocationsPerOp allocations;
     for (auto _ : state) {
-        if (sender) {
+        if (toPort != 0) {
             state.PauseTiming();
-            sender->Send(datagram, kBatch);
+            for (int i = 0; i < kBatch; ++i) sender.Send(toPort, datagram.data(), datagram.size());
             state.ResumeTiming();
         }
         for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(receive());
@@ -139,27 +115,25 @@ void TimeBatches(benchmark::State& state, const Sender* sender, Receive receive)
 void BM_WirecatchReady(benchmark::State& state)
 {
     WirecatchRig rig;
-    Sender sender(rig.port);
-    TimeBatches(state, &sender, [&] { return rig.Evaluate(); });
+    TimeBatches(state, rig.port, [&] { return rig.Evaluate(); });
 }
 
 void BM_WirecatchWouldBlock(benchmark::State& state)
 {
     WirecatchRig rig;
-    TimeBatches(state, nullptr, [&] { return rig.Evaluate(); });
+    TimeBatches(state, 0, [&] { return rig.Evaluate(); });
 }
 
 void BM_RawRecvfromReady(benchmark::State& state)
 {
     RawSocket raw;
-    Sender sender(raw.port);
-    TimeBatches(state, &sender, [&] { return raw.Receive(); });
+    TimeBatches(state, raw.port, [&] { return raw.Receive(); });
 }
 
 void BM_RawRecvfromWouldBlock(benchmark::State& state)
 {
     RawSocket raw;
-    TimeBatches(state, nullptr, [&] { return raw.Receive(); });
+    TimeBatches(state, 0, [&] { return raw.Receive(); });
 }
 
 BENCHMARK(BM_WirecatchReady);

@@ -4,6 +4,7 @@
 // error of a datagram is how far its arrival, counted from the first one's,
 // is from its recorded time; the row reports the median and the 99th
 // percentile in microseconds.
+#include "loopback.h"
 #include "pcap_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -62,9 +63,7 @@ std::string WriteCapture()
 int Listen(int& port)
 {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address = test::Loopback(0);
     socklen_t length = sizeof address;
     if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)

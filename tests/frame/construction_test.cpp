@@ -181,7 +181,8 @@ TEST(FrameSlots, AllTwentyAsTheirTablesGiveThem)
         SCOPED_TRACE(moduleCase.name);
         FreshModule module(moduleCase.name);
         ChannelPtr channel = module.Create();
-        ASSERT_TRUE(channel);
+        EXPECT_TRUE(channel);
+        if (!channel) continue;
 
         int declared = 0;
         for (const SlotCase& slot : kSlotCases) {
@@ -189,7 +190,8 @@ TEST(FrameSlots, AllTwentyAsTheirTablesGiveThem)
             ++declared;
             SCOPED_TRACE("slot " + std::to_string(slot.slot));
             const ChildCreation* record = SlotDeclaration(*channel, slot.slot);
-            ASSERT_NE(record, nullptr);
+            EXPECT_NE(record, nullptr);
+            if (!record) continue;
             EXPECT_STREQ(record->type.name, slot.typeName);
             EXPECT_TRUE(record->type.typeId == slot.typeId);
             EXPECT_STREQ(record->label, slot.label);

@@ -42,7 +42,8 @@ TEST(DebugOutputs, EveryFormOnEveryOutputIsOneLineWithItsParts)
         out.ShowDebugMessage("value ", 1.5f);
         out.ShowDebugMessage("negative ", -10040);
 
-        ASSERT_EQ(log.lines.size(), 5u);
+        EXPECT_EQ(log.lines.size(), 5u);
+        if (log.lines.size() != 5u) continue;
         for (const CapturedLine& line : log.lines) EXPECT_EQ(line.output, output.kind);
         EXPECT_EQ(log.lines[0].text, "Probe: plain ");
         EXPECT_EQ(log.lines[0].form, DebugForm::Text);

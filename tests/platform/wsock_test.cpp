@@ -78,10 +78,13 @@ TEST(WsockStartup, GrantsVersionsUpToTwoPointTwo)
         SCOPED_TRACE(c.name);
         WSADATA data;
         std::memset(&data, 0x5a, sizeof data);
-        ASSERT_EQ(wsock::WSAStartup(c.asked, &data), c.result);
-        if (c.result != 0) continue;
-        EXPECT_EQ(data.wVersion, c.granted);
-        EXPECT_EQ(data.wHighVersion, MAKEWORD(2, 2));
+        const int result = wsock::WSAStartup(c.asked, &data);
+        EXPECT_EQ(result, c.result);
+        if (result != 0) continue;
+        if (c.result == 0) {
+            EXPECT_EQ(data.wVersion, c.granted);
+            EXPECT_EQ(data.wHighVersion, MAKEWORD(2, 2));
+        }
         EXPECT_EQ(wsock::WSACleanup(), 0);
     }
     EXPECT_EQ(wsock::WSAStartup(MAKEWORD(2, 2), nullptr), WSAEFAULT);

@@ -1,5 +1,7 @@
 #include "udp_peer.h"
 
+#include "loopback.h"
+
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
@@ -17,15 +19,6 @@ using NativeSocket = int;
 
 namespace vantrel::test {
 namespace {
-
-sockaddr_in Loopback(int port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
 
 #if defined(_WIN32)
 constexpr std::uintptr_t kNoSocket = INVALID_SOCKET;

@@ -161,7 +161,9 @@ TEST_F(WirecatchCopies, CopyHandsOutTheFixedLengthModesAsItsSourceDoes)
         LogCapture log;  // keeps the set-up and destructor lines off the console
         std::optional<WirecatchRig> rig;
         rig.emplace(ExeDir(), WirecatchRig::Inputs{.port = static_cast<float>(port)});
-        ASSERT_EQ(rig->Evaluate(), 0.0f);
+        const float setUp = rig->Evaluate();
+        EXPECT_EQ(setUp, 0.0f);
+        if (setUp != 0.0f) continue;
         // The copy reads the address and port its source read, once the
         // source has let the port go; it has links of its own only.
         Wirecatch copy(ReceiverOf(*rig));
@@ -172,9 +174,11 @@ TEST_F(WirecatchCopies, CopyHandsOutTheFixedLengthModesAsItsSourceDoes)
         LinkOrFail(copy, wirecatch::kDecodeModeSlot, *mode);
         LinkOrFail(copy, row.slot, *output);
         vantrel::AdvanceCycle();
-        ASSERT_EQ(copy.GetFloat(), 0.0f);
+        const float copySetUp = copy.GetFloat();
+        EXPECT_EQ(copySetUp, 0.0f);
+        if (copySetUp != 0.0f) continue;
 
-        ASSERT_TRUE(sender.Send(port, row.datagram));
+        EXPECT_TRUE(sender.Send(port, row.datagram));
         EXPECT_EQ(ReceiveOn(copy), static_cast<float>(row.datagram.size()));
         std::string handedOut(row.datagram.size(), '\0');
         if (row.mode == wirecatch::kValueMode) {

@@ -50,12 +50,14 @@ TEST(WirecatchFixedPorts, PortValuesTruncatedToFixedPortsBindThem)
         SCOPED_TRACE(row.value);
         WirecatchRig rig(DefaultPluginDir(), {.port = row.value});
         LogCapture log;
-        ASSERT_EQ(rig.Evaluate(), 0.0f) << Taken(row.port);
+        const float setUp = rig.Evaluate();
+        EXPECT_EQ(setUp, 0.0f) << Taken(row.port);
+        if (setUp != 0.0f) continue;
         EXPECT_EQ(log.Texts(),
                   (Lines{"message IP = 127.0.0.1", "message Wirecatch: Port = " + std::to_string(row.port),
                          "message set SO_BROADCAST OK", "message Wirecatch: socketsetup OK."}));
         UdpPeer sender;
-        ASSERT_TRUE(sender.Send(row.port, "bound"));
+        EXPECT_TRUE(sender.Send(row.port, "bound"));
         EXPECT_EQ(rig.ReceiveNext(), 5.0f);
     }
 }

@@ -65,7 +65,8 @@ TEST(Modules, TheThreePlugInsWithTheirTypesAndSlots)
         EXPECT_STREQ(module.type.name, expected[m].name);
         EXPECT_EQ(GuidText(module.type.typeId), expected[m].typeId);
         EXPECT_EQ(GuidText(module.type.baseTypeId), GuidText(kValueTypeId));  // float channels
-        ASSERT_EQ(module.slots.size(), expected[m].labels.size());
+        EXPECT_EQ(module.slots.size(), expected[m].labels.size());
+        if (module.slots.size() != expected[m].labels.size()) continue;
         for (const SlotInfo& slot : module.slots) {
             EXPECT_EQ(slot.label, expected[m].labels[static_cast<std::size_t>(slot.index)]);
             bool list = std::find(expected[m].lists.begin(), expected[m].lists.end(), slot.index) !=

@@ -94,8 +94,10 @@ TEST_F(WebServerRun, ServesThePageAndNothingElse)
     for (const char* path :
          {"/index.html", "/page.js", "/../../etc/passwd", "/events/more", "//", "/%2e%2e/"}) {
         auto refused = client.Get(path);
-        ASSERT_TRUE(refused) << path;
-        EXPECT_EQ(refused->status, 404) << path;
+        EXPECT_TRUE(refused) << path;
+        if (refused) {
+            EXPECT_EQ(refused->status, 404) << path;
+        }
     }
     auto post = client.Post("/", "x", "text/plain");
     ASSERT_TRUE(post);
