@@ -1,5 +1,3 @@
-#include <atomic>
-
 #include "seam_hook.h"
 
 namespace wsock {
@@ -7,9 +5,14 @@ namespace {
 
 constexpr int kCalls = static_cast<int>(seam::Call::Sleep) + 1;
 
-std::atomic<int> callCounts[kCalls];
-std::atomic<int> armedCodes[kCalls];  // 0: not armed
-std::atomic<int> sleptTotal{0};
+// Read and written with the compiler's atomic operations, from any thread.
+int callCounts[kCalls];
+int armedCodes[kCalls];  // 0: not armed
+int sleptTotal = 0;
+
+void Add(int& counter, int n) { __atomic_fetch_add(&counter, n, __ATOMIC_SEQ_CST); }
+void Store(int& counter, int value) { __atomic_store_n(&counter, value, __ATOMIC_SEQ_CST); }
+int Load(const int& counter) { return __atomic_load_n(&counter, __ATOMIC_SEQ_CST); }
 
 bool Known(seam::Call call)
 {
@@ -25,14 +28,14 @@ namespace detail {
 
 int SeamEnter(seam::Call call)
 {
-    ++callCounts[IndexOf(call)];
-    return armedCodes[IndexOf(call)].exchange(0);
+    Add(callCounts[IndexOf(call)], 1);
+    return __atomic_exchange_n(&armedCodes[IndexOf(call)], 0, __ATOMIC_SEQ_CST);
 }
 
-void SeamSleep(std::uint32_t milliseconds)
+void SeamSleep(uint32_t milliseconds)
 {
-    ++callCounts[IndexOf(seam::Call::Sleep)];
-    sleptTotal += static_cast<int>(milliseconds);
+    Add(callCounts[IndexOf(seam::Call::Sleep)], 1);
+    Add(sleptTotal, static_cast<int>(milliseconds));
 }
 
 }  // namespace detail
@@ -42,21 +45,21 @@ namespace seam {
 bool FailNext(Call call, int code)
 {
     if (!Known(call) || call == Call::Sleep || code <= 0) return false;
-    armedCodes[IndexOf(call)] = code;
+    Store(armedCodes[IndexOf(call)], code);
     return true;
 }
 
-int Calls(Call call) { return Known(call) ? callCounts[IndexOf(call)].load() : -1; }
+int Calls(Call call) { return Known(call) ? Load(callCounts[IndexOf(call)]) : -1; }
 
-int SleptMs() { return sleptTotal.load(); }
+int SleptMs() { return Load(sleptTotal); }
 
 void Reset()
 {
     for (int i = 0; i < kCalls; ++i) {
-        callCounts[i] = 0;
-        armedCodes[i] = 0;
+        Store(callCounts[i], 0);
+        Store(armedCodes[i], 0);
     }
-    sleptTotal = 0;
+    Store(sleptTotal, 0);
 }
 
 }  // namespace seam

@@ -8,7 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <errno.h>
 
 namespace wsock::bsd {
 
@@ -18,7 +18,7 @@ int OpenUdp()
     return ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 }
 
-int BindIpv4(int fd, std::uint32_t address, std::uint16_t port)
+int BindIpv4(int fd, uint32_t address, uint16_t port)
 {
     sockaddr_in name{};
     name.sin_family = AF_INET;
@@ -40,7 +40,7 @@ int SetNonblocking(int fd, bool on)
     return ::fcntl(fd, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK);
 }
 
-long Receive(int fd, void* buffer, std::size_t size, std::uint32_t& address, std::uint16_t& port)
+long Receive(int fd, void* buffer, size_t size, uint32_t& address, uint16_t& port)
 {
     sockaddr_in sender{};
     socklen_t senderLength = sizeof sender;
@@ -59,13 +59,13 @@ int Close(int fd)
     return ::close(fd) == 0 || errno == EINTR ? 0 : -1;
 }
 
-std::uint32_t ParseIpv4(const char* text) { return text ? ::inet_addr(text) : INADDR_NONE; }
+uint32_t ParseIpv4(const char* text) { return text ? ::inet_addr(text) : INADDR_NONE; }
 
-std::uint16_t HostToNetwork(std::uint16_t value) { return htons(value); }
+uint16_t HostToNetwork(uint16_t value) { return htons(value); }
 
-std::uint16_t NetworkToHost(std::uint16_t value) { return ntohs(value); }
+uint16_t NetworkToHost(uint16_t value) { return ntohs(value); }
 
-bool IsInterfaceBroadcast(std::uint32_t address)
+bool IsInterfaceBroadcast(uint32_t address)
 {
     ifaddrs* interfaces = nullptr;
     if (::getifaddrs(&interfaces) != 0) return false;

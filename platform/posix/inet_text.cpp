@@ -1,7 +1,6 @@
 // Address text and byte order, as Winsock gives them: the C library's
 // inet_addr, htons and ntohs give the same answers; inet_ntoa is our own.
-#include <array>
-#include <cstring>
+#include <string.h>
 
 #include "bsd_socket.h"
 #include "wsock.h"
@@ -15,11 +14,15 @@ struct OctetText {
     unsigned char length;
 };
 
-constexpr std::array<OctetText, 256> MakeOctetTexts()
+struct OctetTexts {
+    OctetText of[256];
+};
+
+constexpr OctetTexts MakeOctetTexts()
 {
-    std::array<OctetText, 256> texts{};
+    OctetTexts texts{};
     for (int value = 0; value < 256; ++value) {
-        OctetText& text = texts[static_cast<std::size_t>(value)];
+        OctetText& text = texts.of[value];
         if (value >= 100) text.digits[text.length++] = static_cast<char>('0' + value / 100);
         if (value >= 10) text.digits[text.length++] = static_cast<char>('0' + value / 10 % 10);
         text.digits[text.length++] = static_cast<char>('0' + value % 10);
@@ -27,11 +30,11 @@ constexpr std::array<OctetText, 256> MakeOctetTexts()
     return texts;
 }
 
-constexpr std::array<OctetText, 256> kOctetTexts = MakeOctetTexts();
+constexpr OctetTexts kOctetTexts = MakeOctetTexts();
 
 }  // namespace
 
-std::uint32_t inet_addr(const char* text) { return bsd::ParseIpv4(text); }
+uint32_t inet_addr(const char* text) { return bsd::ParseIpv4(text); }
 
 char* inet_ntoa(in_addr address)
 {
@@ -42,20 +45,20 @@ char* inet_ntoa(in_addr address)
     // its length are written over by what follows: at most 15 bytes in all).
     thread_local char text[16];
     unsigned char bytes[4];
-    std::memcpy(bytes, &address.s_addr, sizeof bytes);
+    memcpy(bytes, &address.s_addr, sizeof bytes);
     char* p = text;
     for (int i = 0; i < 4; ++i) {
         if (i > 0) *p++ = '.';
-        const OctetText& octet = kOctetTexts[bytes[i]];
-        std::memcpy(p, octet.digits, sizeof octet.digits);
+        const OctetText& octet = kOctetTexts.of[bytes[i]];
+        memcpy(p, octet.digits, sizeof octet.digits);
         p += octet.length;
     }
     *p = '\0';
     return text;
 }
 
-std::uint16_t htons(std::uint16_t host) { return bsd::HostToNetwork(host); }
+uint16_t htons(uint16_t host) { return bsd::HostToNetwork(host); }
 
-std::uint16_t ntohs(std::uint16_t network) { return bsd::NetworkToHost(network); }
+uint16_t ntohs(uint16_t network) { return bsd::NetworkToHost(network); }
 
 }  // namespace wsock

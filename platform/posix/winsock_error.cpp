@@ -1,6 +1,6 @@
 #include "winsock_error.h"
 
-#include <cerrno>
+#include <errno.h>
 
 #include "wsock.h"
 

@@ -1,15 +1,11 @@
 // The Winsock calls over BSD sockets: Winsock's checks and numbers in front of
 // the system's calls, the start-ups counted per process.
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <climits>
-#include <cstring>
-#include <mutex>
-#include <new>
-#include <thread>
-#include <vector>
+#include <errno.h>
+#include <limits.h>
+#include <pthread.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
 
 #include "bsd_socket.h"
 #include "seam_hook.h"
@@ -19,14 +15,62 @@
 namespace wsock {
 namespace {
 
-constexpr std::uint16_t kHighestVersion = MAKEWORD(2, 2);
+constexpr uint16_t kHighestVersion = MAKEWORD(2, 2);
 
-std::mutex socketsLock;
+pthread_mutex_t socketsLock = PTHREAD_MUTEX_INITIALIZER;
 // Changed only under socketsLock, so that the last clean-up and its closing of the
-// sockets are one step; read without it by every call that needs a start-up.
-std::atomic<int> startups{0};
-std::vector<int> openSockets;  // the sockets this layer opened; guarded by socketsLock
+// sockets are one step; read without it (atomically) by every call that needs a start-up.
+int startups = 0;
+// The sockets this layer opened, guarded by socketsLock; grown by doubling,
+// and freed when none is left, so that a module unloaded with no socket open
+// leaves nothing behind.
+int* openSockets = nullptr;
+int openCount = 0;
+int openCapacity = 0;
 thread_local int lastError = 0;
+
+// Holds socketsLock for its scope.
+class SocketsLock {
+public:
+    SocketsLock() { pthread_mutex_lock(&socketsLock); }
+    ~SocketsLock() { pthread_mutex_unlock(&socketsLock); }
+    SocketsLock(const SocketsLock&) = delete;
+    SocketsLock& operator=(const SocketsLock&) = delete;
+};
+
+// Adds `fd` to the open sockets (socketsLock held); false when memory runs out.
+bool AddOpen(int fd)
+{
+    if (openCount == openCapacity) {
+        const int capacity = openCapacity > 0 ? 2 * openCapacity : 16;
+        void* grown = realloc(openSockets, sizeof(int) * static_cast<size_t>(capacity));
+        if (!grown) return false;
+        openSockets = static_cast<int*>(grown);
+        openCapacity = capacity;
+    }
+    openSockets[openCount++] = fd;
+    return true;
+}
+
+void ForgetOpen()
+{
+    free(openSockets);
+    openSockets = nullptr;
+    openCount = 0;
+    openCapacity = 0;
+}
+
+// Removes `fd` from the open sockets (socketsLock held); false when it is not one.
+bool RemoveOpen(int fd)
+{
+    for (int i = 0; i < openCount; ++i) {
+        if (openSockets[i] != fd) continue;
+        openSockets[i] = openSockets[--openCount];
+        if (openCount == 0) ForgetOpen();
+        return true;
+    }
+    return false;
+}
 
 int Fail(int code)
 {
@@ -42,7 +86,7 @@ SOCKET FailSocket(int code)
 
 int FailErrno() { return Fail(WinsockError(errno)); }
 
-bool Started() { return startups.load(std::memory_order_acquire) > 0; }
+bool Started() { return __atomic_load_n(&startups, __ATOMIC_ACQUIRE) > 0; }
 
 // The descriptor a handle names; false for values no descriptor can have.
 bool Descriptor(SOCKET s, int& fd)
@@ -56,25 +100,25 @@ bool Descriptor(SOCKET s, int& fd)
 // the limited broadcast, a multicast group (224.0.0.0/4), the loopback net's
 // broadcast and an interface's. Bound, such a socket hears only what is sent
 // to that address, or nothing. `address` is in network byte order.
-bool NeverLocal(std::uint32_t address)
+bool NeverLocal(uint32_t address)
 {
     unsigned char octets[4];
-    std::memcpy(octets, &address, sizeof octets);
+    memcpy(octets, &address, sizeof octets);
     const bool multicast = (octets[0] & 0xf0u) == 0xe0u;
     const bool loopbackBroadcast =
         octets[0] == 127 && octets[1] == 255 && octets[2] == 255 && octets[3] == 255;
     return address == INADDR_NONE || multicast || loopbackBroadcast || bsd::IsInterfaceBroadcast(address);
 }
 
-void CopyText(char* to, std::size_t size, const char* text)
+void CopyText(char* to, size_t size, const char* text)
 {
-    std::strncpy(to, text, size - 1);
+    strncpy(to, text, size - 1);
     to[size - 1] = '\0';
 }
 
 }  // namespace
 
-int WSAStartup(std::uint16_t version, WSADATA* data)
+int WSAStartup(uint16_t version, WSADATA* data)
 {
     if (int code = detail::SeamEnter(seam::Call::WSAStartup)) return code;
     const unsigned major = version & 0xffu;
@@ -87,19 +131,20 @@ int WSAStartup(std::uint16_t version, WSADATA* data)
     data->wHighVersion = kHighestVersion;
     CopyText(data->szDescription, sizeof data->szDescription, "Winsock 2.2 over BSD sockets");
     CopyText(data->szSystemStatus, sizeof data->szSystemStatus, "Running");
-    std::lock_guard<std::mutex> hold(socketsLock);
-    ++startups;
+    SocketsLock hold;
+    __atomic_store_n(&startups, startups + 1, __ATOMIC_RELEASE);
     return 0;
 }
 
 int WSACleanup()
 {
     if (int code = detail::SeamEnter(seam::Call::WSACleanup)) return Fail(code);
-    std::lock_guard<std::mutex> hold(socketsLock);
+    SocketsLock hold;
     if (startups == 0) return Fail(WSANOTINITIALISED);
-    if (--startups == 0) {
-        for (int fd : openSockets) bsd::Close(fd);
-        openSockets.clear();
+    __atomic_store_n(&startups, startups - 1, __ATOMIC_RELEASE);
+    if (startups == 0) {
+        for (int i = 0; i < openCount; ++i) bsd::Close(openSockets[i]);
+        ForgetOpen();
     }
     return 0;
 }
@@ -115,10 +160,8 @@ SOCKET socket(int family, int type, int protocol)
     if (protocol != 0 && protocol != IPPROTO_UDP) return FailSocket(WSAEPROTONOSUPPORT);
     const int fd = bsd::OpenUdp();
     if (fd < 0) return FailSocket(WinsockError(errno));
-    try {
-        std::lock_guard<std::mutex> hold(socketsLock);
-        openSockets.push_back(fd);
-    } catch (const std::bad_alloc&) {
+    SocketsLock hold;
+    if (!AddOpen(fd)) {
         bsd::Close(fd);
         return FailSocket(WSAENOBUFS);
     }
@@ -136,7 +179,7 @@ int setsockopt(SOCKET s, int level, int option, const char* value, int length)
     if (value == nullptr || length < 1) return Fail(WSAEFAULT);
     // Windows takes a BOOL of any width up to four bytes; Linux wants an int.
     bool on = false;
-    for (int i = 0; i < std::min(length, 4); ++i) on = on || value[i] != 0;
+    for (int i = 0; i < length && i < 4; ++i) on = on || value[i] != 0;
     return bsd::SetBroadcast(fd, on) == 0 ? 0 : FailErrno();
 }
 
@@ -148,13 +191,13 @@ int bind(SOCKET s, const sockaddr* address, int length)
     if (!Descriptor(s, fd)) return Fail(WSAENOTSOCK);
     if (address == nullptr || length < static_cast<int>(sizeof(sockaddr_in))) return Fail(WSAEFAULT);
     sockaddr_in ipv4;
-    std::memcpy(&ipv4, address, sizeof ipv4);
+    memcpy(&ipv4, address, sizeof ipv4);
     if (ipv4.sin_family != AF_INET) return Fail(WSAEFAULT);
     if (NeverLocal(ipv4.sin_addr.s_addr)) return Fail(WSAEADDRNOTAVAIL);
     return bsd::BindIpv4(fd, ipv4.sin_addr.s_addr, ipv4.sin_port) == 0 ? 0 : FailErrno();
 }
 
-int ioctlsocket(SOCKET s, std::int32_t command, u_long* argument)
+int ioctlsocket(SOCKET s, int32_t command, u_long* argument)
 {
     if (int code = detail::SeamEnter(seam::Call::ioctlsocket)) return Fail(code);
     if (!Started()) return Fail(WSANOTINITIALISED);
@@ -177,17 +220,16 @@ int recvfrom(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int*
     }
     if (flags != 0) return Fail(WSAEOPNOTSUPP);
 
-    std::uint32_t senderAddress = 0;
-    std::uint16_t senderPort = 0;
-    const long received =
-        bsd::Receive(fd, buffer, static_cast<std::size_t>(length), senderAddress, senderPort);
+    uint32_t senderAddress = 0;
+    uint16_t senderPort = 0;
+    const long received = bsd::Receive(fd, buffer, static_cast<size_t>(length), senderAddress, senderPort);
     if (received < 0) return FailErrno();
     if (from != nullptr) {
         sockaddr_in sender{};
         sender.sin_family = AF_INET;
         sender.sin_port = senderPort;
         sender.sin_addr.s_addr = senderAddress;
-        std::memcpy(from, &sender, sizeof sender);
+        memcpy(from, &sender, sizeof sender);
         *fromLength = sizeof sender;
     }
     // Windows drops the rest of a datagram that did not fit and says so.
@@ -200,20 +242,21 @@ int closesocket(SOCKET s)
     if (int code = detail::SeamEnter(seam::Call::closesocket)) return Fail(code);
     int fd;
     {
-        std::lock_guard<std::mutex> hold(socketsLock);
+        SocketsLock hold;
         if (startups == 0) return Fail(WSANOTINITIALISED);
         if (!Descriptor(s, fd)) return Fail(WSAENOTSOCK);
-        const auto open = std::find(openSockets.begin(), openSockets.end(), fd);
-        if (open == openSockets.end()) return Fail(WSAENOTSOCK);
-        openSockets.erase(open);
+        if (!RemoveOpen(fd)) return Fail(WSAENOTSOCK);
     }
     return bsd::Close(fd) == 0 ? 0 : FailErrno();
 }
 
-void Sleep(std::uint32_t milliseconds)
+void Sleep(uint32_t milliseconds)
 {
     detail::SeamSleep(milliseconds);
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    timespec left = {static_cast<time_t>(milliseconds / 1000),
+                     static_cast<long>(milliseconds % 1000) * 1000000L};
+    // A signal cuts the sleep short: what is left is slept again.
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) continue;
 }
 
 }  // namespace wsock
