@@ -1,5 +1,6 @@
 #include "event_printer.h"
 
+#include "datagram_line.h"
 #include "watch.h"
 #include "wirecatch_contract.h"
 
@@ -14,6 +15,8 @@ EventPrinter::EventPrinter(std::FILE* stream, OutputStyle style) : stream(stream
 
 void EventPrinter::Attach(Tree& tree)
 {
+    datagrams.emplace(tree);
+    senders = std::make_unique<SenderReport>();
     for (const Tree::Node& node : tree.Nodes())
         if (!node.fromModule && node.kind == "Monitor")
             static_cast<MonitorChannel*>(node.channel.get())->SetSink(Sink, this);
@@ -22,7 +25,12 @@ void EventPrinter::Attach(Tree& tree)
 void EventPrinter::Sink(const MonitorReport& report, void* context)
 {
     auto& printer = *static_cast<EventPrinter*>(context);
-    if (report.mode == wirecatch::kPacketMode) ReadSent(report.message, report.messageSize, printer.sent);
+    ++printer.messagesThisCycle;
+    if (report.mode == wirecatch::kPacketMode) {
+        ReadSent(report.message, report.messageSize, printer.sent);
+        if (printer.senders)
+            printer.senders->Message(report, printer.sent, CompareSent(report, printer.sent));
+    }
     EventStamp stamp;
     if (printer.watch && !printer.watch->Admit(report, printer.cycle, stamp)) return;
     if (printer.batch.empty()) printer.firstWaiting = Clock::now();
@@ -56,6 +64,25 @@ void EventPrinter::BeginCycle(std::uint64_t number)
 {
     cycle = number;
     linesAtCycleStart = lines;
+    messagesThisCycle = 0;
+    if (datagrams) datagrams->BeforeCycle();
+}
+
+void EventPrinter::AfterCycle(const Cycle& ran)
+{
+    if (!datagrams) return;
+    const DatagramEvent* event = datagrams->Check(ran, messagesThisCycle);
+    if (datagrams->Took()) senders->Datagram(datagrams->SenderIp(), datagrams->SenderPort(), Clock::now());
+    if (event) senders->Refused(*event);
+    if (!event || (watch && watch->Filtering())) return;
+    if (batch.empty()) firstWaiting = Clock::now();
+    line.clear();
+    AppendDatagramLine(line, *event, cycle, style, sent);
+    if (watch && watch->Stamping())
+        StampLine(line, {true, std::chrono::system_clock::now(), std::nullopt, std::nullopt}, style);
+    batch += line;
+    batch += '\n';
+    ++lines;
 }
 
 void EventPrinter::EndCycle(Clock::time_point now)

@@ -3,7 +3,9 @@
 // line waits long.
 #pragma once
 
+#include "datagram_check.h"
 #include "line_head.h"
+#include "sender_report.h"
 #include "monitor.h"
 #include "output_format.h"
 #include "tree.h"
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace vantrel::app {
@@ -33,6 +37,10 @@ public:
     void SetWatch(Watch* newWatch) { watch = newWatch; }
 
     void BeginCycle(std::uint64_t number);
+    // After the cycle ran: a line for what the receiver took that no message
+    // line shows (datagram_check.h); none while a filter is set, as such a
+    // datagram has no address to match.
+    void AfterCycle(const Cycle& cycle);
     // Writes the batch when this cycle brought no line (the receiver found
     // nothing waiting) or when its first line has waited kLongestWait by `now`.
     void EndCycle(Clock::time_point now);
@@ -40,6 +48,10 @@ public:
     void Flush();
 
     std::uint64_t LinesWritten() const { return lines; }
+    // The datagrams the receiver refused as too long.
+    std::uint64_t TooLong() const { return datagrams ? datagrams->TooLong() : 0; }
+    // What each sender sent that did not reach the tree whole; null before Attach.
+    const SenderReport* Senders() const { return senders.get(); }
     OutputStyle Style() const { return style; }
     // Whether a write failed: whoever read the stream has gone (a closed pipe).
     bool Closed() const { return closed; }
@@ -55,8 +67,11 @@ private:
     std::uint64_t cycle = 0;
     std::uint64_t lines = 0;
     std::uint64_t linesAtCycleStart = 0;
-    std::string batch;  // lines not yet written; its storage is kept
-    std::string line;   // one line for the watch; its storage is kept
+    int messagesThisCycle = 0;  // reported by the monitors, shown or not
+    std::optional<DatagramCheck> datagrams;
+    std::unique_ptr<SenderReport> senders;  // large: made once, at Attach
+    std::string batch;                      // lines not yet written; its storage is kept
+    std::string line;                       // one line for the watch; its storage is kept
     LineHead head;
     SentMessage sent;                // the message of the report at hand, as sent
     Clock::time_point firstWaiting;  // when the batch's first line came

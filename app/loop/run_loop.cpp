@@ -44,6 +44,7 @@ long long RunLoop(Cycle& cycle, EventPrinter& printer, const LoopBounds& bounds,
         if (bounds.seconds && SecondsBetween(start, now) >= *bounds.seconds) break;
         printer.BeginCycle(static_cast<std::uint64_t>(count) + 1);
         cycle.Run();
+        printer.AfterCycle(cycle);
         if (watcher) watcher->AfterCycle(cycle);
         now = Clock::now();
         printer.EndCycle(now);

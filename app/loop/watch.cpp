@@ -28,7 +28,10 @@ bool Watch::Admit(const MonitorReport& report, std::uint64_t cycle, EventStamp& 
     }
     stamp.shown = settings.time;
     stamp.arrival = cycleArrival;
-    if (settings.time && report.mode == wirecatch::kPacketMode) stamp.due = due.Read();
+    if (settings.time && report.mode == wirecatch::kPacketMode) {
+        stamp.due = due.Read();
+        stamp.timeTag = due.TimeTag();
+    }
     return true;
 }
 

@@ -42,6 +42,7 @@ public:
 
     std::uint64_t Filtered() const { return filtered; }
     bool Filtering() const { return !filter.Empty(); }
+    bool Stamping() const { return settings.time; }
     // Present with WatchSettings::table.
     const AddressTable* Table() const { return table ? &*table : nullptr; }
 

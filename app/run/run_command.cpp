@@ -155,11 +155,14 @@ void RunTree(Tree& tree, const RunOptions& options, EventPrinter& printer, SetUp
 #ifdef VANTREL_WEB
     web.reset();  // its last read of the drops is before the socket goes
 #endif
-    if (options.summary) outcome.summary = SummaryText(*watch.Table(), printer.Style());
+    if (options.summary)
+        outcome.summary = printer.Senders()->Text(printer.Style(), options.rate, ReceiverDrops(tree)) +
+                          SummaryText(*watch.Table(), printer.Style());
     // Before the tree goes: the kernel's count goes with the socket.
     if (options.stats) outcome.statsLine = stats.Line(printer.LinesWritten(), ReceiverDrops(tree));
     if (options.stats && watch.Filtering())
         outcome.statsLine += " filtered=" + std::to_string(watch.Filtered());
+    if (options.stats) outcome.statsLine += " too_long=" + std::to_string(printer.TooLong());
 }
 
 // What is written after the tree is gone; returns the exit code.

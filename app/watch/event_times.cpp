@@ -1,6 +1,8 @@
 #include "event_times.h"
 
+#include "line_writer.h"
 #include "number_text.h"
+#include "sent_text.h"
 #include "sheafsifter_contract.h"
 
 #include <cstdio>
@@ -68,16 +70,28 @@ std::string UtcIsoText(WallClock::time_point time)
 void StampLine(std::string& line, const EventStamp& stamp, OutputStyle style)
 {
     if (!stamp.shown) return;
+    // Time tag 0 means 1900: read as the sender most likely meant it.
+    const bool zeroTag = stamp.timeTag && *stamp.timeTag == 0;
+    const std::optional<float> due = zeroTag ? std::optional<float>(0.0f) : stamp.due;
     if (style == OutputStyle::Text) {
         line.insert(0, LocalClockText(stamp.arrival) + ' ');
-        if (!stamp.due) return;
-        if (*stamp.due == 0.0f) {
+        if (stamp.timeTag) {
+            line += " sent ";
+            if (zeroTag) {
+                line += "0 (read as immediately, as the sender most likely meant)";
+            } else {
+                LineWriter out(line);
+                AppendTimeTag(out, *stamp.timeTag);
+            }
+        }
+        if (!due) return;
+        if (*due == 0.0f) {
             line += " due now";
             return;
         }
-        char due[48];
-        std::snprintf(due, sizeof due, " due %+.3fs", static_cast<double>(*stamp.due));
-        line += due;
+        char text[48];
+        std::snprintf(text, sizeof text, " due %+.3fs", static_cast<double>(*due));
+        line += text;
         return;
     }
     if (line.empty() || line.back() != '}') return;
@@ -85,9 +99,17 @@ void StampLine(std::string& line, const EventStamp& stamp, OutputStyle style)
     line += ",\"time\":\"";
     line += UtcIsoText(stamp.arrival);
     line += '"';
-    if (stamp.due) {
+    if (stamp.timeTag) {
+        line += ",\"timetag\":";
+        {
+            LineWriter out(line);
+            AppendTimeTagJson(out, *stamp.timeTag);
+        }
+        if (zeroTag) line += ",\"timetagRead\":\"immediately\"";
+    }
+    if (due) {
         line += ",\"due\":";
-        line += *stamp.due == 0.0f ? std::string("0") : FloatText(*stamp.due);
+        line += *due == 0.0f ? std::string("0") : FloatText(*due);
     }
     line += '}';
 }
@@ -102,6 +124,16 @@ BundleDue::BundleDue(const Tree& tree)
         if (IsType(stamp, kValueTypeId)) due = static_cast<Quen_FloatChannel*>(stamp);
         return;
     }
+}
+
+std::optional<std::uint64_t> BundleDue::TimeTag() const
+{
+    if (!packet) return std::nullopt;
+    const unsigned char* data = packet->GetData();
+    if (!data || packet->GetByteCount() < 16 || data[0] != '#') return std::nullopt;
+    std::uint64_t tag = 0;
+    for (int i = 8; i < 16; ++i) tag = tag << 8 | data[i];
+    return tag;
 }
 
 std::optional<float> BundleDue::Read() const

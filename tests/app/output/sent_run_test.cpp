@@ -1,5 +1,6 @@
 // `vantrel run --json` fed by real senders: liblo's oscsend for every type it
-// sends, Debian's python3 liblo for blobs and bundles, and raw datagrams for
+// sends, Debian's python3 liblo for blobs and bundles, liblo itself for a
+// bundle inside a bundle, and raw datagrams for
 // what no library sends (a message without type tags, hostile bytes). Each
 // line shows what was sent where the tree got something else.
 #include "child_process.h"
@@ -8,8 +9,11 @@
 #include "udp_peer.h"
 
 #include <gtest/gtest.h>
+#include <lo/lo.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +61,29 @@ protected:
     int port = 0;
     std::unique_ptr<ChildProcess> program;
 };
+
+// /o1 1, a bundle holding /n1 1, then /o2 2, as liblo writes them.
+std::string NestedBundle()
+{
+    lo_bundle inner = lo_bundle_new(LO_TT_IMMEDIATE);
+    lo_message n1 = lo_message_new();
+    lo_message_add_int32(n1, 1);
+    lo_bundle_add_message(inner, "/n1", n1);
+    lo_bundle outer = lo_bundle_new(LO_TT_IMMEDIATE);
+    lo_message o1 = lo_message_new();
+    lo_message_add_int32(o1, 1);
+    lo_bundle_add_message(outer, "/o1", o1);
+    lo_bundle_add_bundle(outer, inner);
+    lo_message o2 = lo_message_new();
+    lo_message_add_int32(o2, 2);
+    lo_bundle_add_message(outer, "/o2", o2);
+    std::size_t size = 0;
+    void* data = lo_bundle_serialise(outer, nullptr, &size);
+    std::string bytes(static_cast<const char*>(data), size);
+    std::free(data);
+    lo_bundle_free_recursive(outer);
+    return bytes;
+}
 
 struct SenderCase {
     const char* name;
@@ -164,6 +191,58 @@ TEST_F(SentRun, AMessageWithoutTypeTagsShowsItsBytesAndTheFix)
     EXPECT_TRUE(line["received"]["types"].is_null()) << line;
     EXPECT_EQ(line["received"]["bytes"], "00 00 00 01") << line;
     EXPECT_NE(line["received"]["hint"].get<std::string>().find("type tag string"), std::string::npos) << line;
+}
+
+TEST_F(SentRun, DatagramsNoMessageLineShowsGetALineOfTheirOwn)
+{
+    UdpPeer peer;
+    const std::string from = "127.0.0.1:" + std::to_string(peer.Port());
+    ASSERT_TRUE(peer.Send(port, std::string("hello world")));
+    json text = NextObject();
+    EXPECT_EQ(text["from"], from) << text;
+    EXPECT_EQ(text["datagram"]["kind"], "no OSC") << text;
+    EXPECT_EQ(text["datagram"]["size"], 11) << text;
+    EXPECT_EQ(text["datagram"]["bytes"], "68 65 6c 6c 6f 20 77 6f 72 6c 64") << text;
+
+    ASSERT_TRUE(peer.Send(port, std::string(2000, 'x')));
+    json tooLong = NextObject();
+    EXPECT_EQ(tooLong["datagram"]["kind"], "too long") << tooLong;
+    EXPECT_EQ(tooLong["datagram"]["size"], 2000) << tooLong;
+    EXPECT_EQ(tooLong["from"], from) << tooLong;
+
+    // liblo writes the nested bundle (Debian's python3 liblo crashes on one).
+    ASSERT_TRUE(peer.Send(port, NestedBundle()));
+    json first = NextObject();
+    EXPECT_EQ(first["address"], "/o1") << first;
+    json cut = NextObject();
+    EXPECT_EQ(cut["datagram"]["kind"], "bundle cut") << cut;
+    EXPECT_EQ(cut["datagram"]["elements"], 3) << cut;
+    EXPECT_EQ(cut["datagram"]["shown"], 1) << cut;
+    EXPECT_EQ(cut["datagram"]["stoppedAt"], 2) << cut;
+}
+
+TEST(SentStats, ADatagramTooLongIsCountedInStats)
+{
+    const int port = FreeUdpPort();
+    ChildProcess program(VANTREL_PROGRAM,
+                         {"run", "--port", std::to_string(port), "--seconds", "60", "--quiet", "--stats"});
+    ASSERT_TRUE(program.Started());
+    std::vector<std::string> seen;
+    ASSERT_TRUE(program.WaitForStderr(
+        "vantrel: receiving OSC on 0.0.0.0:" + std::to_string(port) + " (UDP); Ctrl-C stops", 10s, seen));
+    UdpPeer peer;
+    ASSERT_TRUE(peer.Send(port, std::string(1519, '/')));
+    auto line = program.StdoutLine(5s);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line,
+              "127.0.0.1:" + std::to_string(peer.Port()) +
+                  " datagram of 1519 bytes refused: the receiver takes datagrams of up to 1518 bytes; send "
+                  "shorter messages, or fewer messages in each bundle");
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.Wait(10s), 0);
+    auto rest = program.RemainingStderr();
+    ASSERT_FALSE(rest.empty());
+    EXPECT_NE(rest.back().find(" too_long=1"), std::string::npos) << rest.back();
 }
 
 }  // namespace

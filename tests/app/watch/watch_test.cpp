@@ -45,7 +45,11 @@ struct StampCase {
     std::optional<float> due;
     const char* textEnd;
     const char* jsonEnd;
+    std::optional<std::uint64_t> timeTag = std::nullopt;  // the bundle's, as sent
 };
+
+// 2026-12-24T12:00:00.5Z as a time tag: seconds from 1900, then the fraction.
+constexpr std::uint64_t kNoonAndAHalfTag = (1798113600ull + 2208988800ull) << 32 | 0x80000000u;
 
 void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
 
@@ -54,7 +58,7 @@ class Stamps : public testing::TestWithParam<StampCase> {};
 TEST_P(Stamps, GoAroundTheLine)
 {
     const StampCase& c = GetParam();
-    EventStamp stamp{true, kNoon + 250ms, c.due};
+    EventStamp stamp{true, kNoon + 250ms, c.due, c.timeTag};
     std::string text = "127.0.0.1:50123 /a ,f 1";
     StampLine(text, stamp, OutputStyle::Text);
     EXPECT_TRUE(std::regex_match(
@@ -67,16 +71,31 @@ TEST_P(Stamps, GoAroundTheLine)
     EXPECT_TRUE(nlohmann::json::accept(json)) << json;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Stamps,
-                         testing::Values(StampCase{"SingleMessage", std::nullopt, "", "}"},
-                                         StampCase{"Later", 0.25f, R"( due \+0\.250s)", R"(,"due":0.25})"},
-                                         StampCase{"Late", -1.5f, R"( due -1\.500s)", R"(,"due":-1.5})"},
-                                         StampCase{"Immediately", 0.0f, " due now", R"(,"due":0})"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Stamps,
+    testing::Values(StampCase{"SingleMessage", std::nullopt, "", "}"},
+                    StampCase{"Later", 0.25f, R"( due \+0\.250s)", R"(,"due":0.25})"},
+                    StampCase{"Late", -1.5f, R"( due -1\.500s)", R"(,"due":-1.5})"},
+                    StampCase{"Immediately", 0.0f, " due now", R"(,"due":0})"},
+                    // The bundle's time tag as sent, beside the due time.
+                    StampCase{"TimeTagAsSent", 0.25f, R"( sent 2026-12-24T12:00:00\.500000Z due \+0\.250s)",
+                              R"(,"timetag":{"seconds":1798113600.5,"raw":)"
+                              R"(17210373761870594048},"due":0.25})",
+                              kNoonAndAHalfTag},
+                    StampCase{"TimeTagImmediately", 0.0f, " sent immediately due now",
+                              R"(,"timetag":{"seconds":-2208988800,"raw":1},"due":0})", 1},
+                    // 0 would be due in 1900: read as the sender most likely meant it.
+                    StampCase{"TimeTagZero", -4007756288.0f,
+                              R"j( sent 0 \(read as immediately, as the sender most likely )j"
+                              R"j(meant\) due now)j",
+                              R"(,"timetag":{"seconds":-2208988800,"raw":0},)"
+                              R"("timetagRead":"immediately","due":0})",
+                              0}));
 
 TEST(Stamps, LeaveALineAloneWhenNotShown)
 {
     std::string line = "127.0.0.1:50123 /a ,";
-    StampLine(line, EventStamp{false, kNoon, 0.5f}, OutputStyle::Text);
+    StampLine(line, EventStamp{false, kNoon, 0.5f, std::nullopt}, OutputStyle::Text);
     EXPECT_EQ(line, "127.0.0.1:50123 /a ,");
 }
 
