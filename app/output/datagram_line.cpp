@@ -5,20 +5,11 @@
 #include "sent_text.h"
 #include "text_escape.h"
 
-#include <charconv>
-
 namespace vantrel::app {
 namespace {
 
 // Bytes shown of a datagram: enough to tell what sent it.
 constexpr std::uint32_t kBytesShown = 16;
-
-void AppendCount(LineWriter& out, long long value)
-{
-    char text[24];
-    auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, static_cast<std::size_t>(result.ptr - text));
-}
 
 // The words of each kind: what happened, and what to change at the sender.
 struct Words {
@@ -56,22 +47,22 @@ void AppendText(LineWriter& out, const DatagramEvent& event, const Words& words)
     switch (event.kind) {
     case DatagramEvent::Kind::BundleCut:
         out += " bundle of ";
-        AppendCount(out, event.elements);
+        AppendInteger(out, event.elements);
         out += " elements, ";
-        AppendCount(out, event.shown);
+        AppendInteger(out, event.shown);
         out += " shown: element ";
-        AppendCount(out, event.stoppedAt);
+        AppendInteger(out, event.stoppedAt);
         out += " is ";
         out.append(words.reason);
         out += "; ";
-        AppendCount(out, event.elements - event.shown);
+        AppendInteger(out, event.elements - event.shown);
         out += " not shown; ";
         out.append(words.hint);
         return;
     case DatagramEvent::Kind::TooLong:
         if (event.size) {
             out += " datagram of ";
-            AppendCount(out, event.size);
+            AppendInteger(out, event.size);
             out += " bytes refused: ";
         } else {
             out += " datagram refused, its size not told by the system: ";
@@ -82,7 +73,7 @@ void AppendText(LineWriter& out, const DatagramEvent& event, const Words& words)
         return;
     default:
         out += " datagram of ";
-        AppendCount(out, event.size);
+        AppendInteger(out, event.size);
         out.append(event.kind == DatagramEvent::Kind::NotOsc ? " bytes, no OSC: " : " bytes, refused: ");
         out.append(words.reason);
         out += "; ";
@@ -99,7 +90,7 @@ void AppendJson(LineWriter& out, const DatagramEvent& event, const Words& words)
     out.append(words.kind);
     out += "\",\"size\":";
     if (event.size)
-        AppendCount(out, event.size);
+        AppendInteger(out, event.size);
     else
         out += "null";
     if (event.bytes) {
@@ -109,11 +100,11 @@ void AppendJson(LineWriter& out, const DatagramEvent& event, const Words& words)
     }
     if (event.kind == DatagramEvent::Kind::BundleCut) {
         out += ",\"elements\":";
-        AppendCount(out, event.elements);
+        AppendInteger(out, event.elements);
         out += ",\"shown\":";
-        AppendCount(out, event.shown);
+        AppendInteger(out, event.shown);
         out += ",\"stoppedAt\":";
-        AppendCount(out, event.stoppedAt);
+        AppendInteger(out, event.stoppedAt);
     }
     // The words hold no character that JSON escapes.
     out += ",\"reason\":\"";
@@ -132,14 +123,14 @@ void AppendDatagramLine(std::string& line, const DatagramEvent& event, std::uint
     LineWriter out(line);
     if (style == OutputStyle::Json) {
         out += "{\"cycle\":";
-        AppendCount(out, static_cast<long long>(cycle));
+        AppendInteger(out, static_cast<long long>(cycle));
         out += ",\"from\":";
     }
     if (*event.senderIp) {
         if (style == OutputStyle::Json) out += '"';
         AppendEscaped(out, event.senderIp);
         out += ':';
-        AppendCount(out, event.senderPort);
+        AppendInteger(out, event.senderPort);
         if (style == OutputStyle::Json) out += '"';
     } else {
         out.append(style == OutputStyle::Json ? "null" : "?");

@@ -4,7 +4,6 @@
 #include "sent_text.h"
 #include "text_escape.h"
 
-#include <charconv>
 #include <cstring>
 
 namespace vantrel::app {
@@ -20,13 +19,6 @@ bool ReadsAll(const SentMessage& sent)
         if (tag != 'i' && tag != 'f' && tag != 's') return false;
     }
     return true;
-}
-
-void AppendCount(LineWriter& out, long long value)
-{
-    char text[24];
-    auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, static_cast<std::size_t>(result.ptr - text));
 }
 
 void AppendText(LineWriter& out, const SentMessage& sent, const SentDifference& difference)
@@ -59,7 +51,7 @@ void AppendText(LineWriter& out, const SentMessage& sent, const SentDifference& 
     AppendSentHint(out, sent, difference);
     if (difference.misreadFrom >= 0) {
         out += "; the tree's values from its argument ";
-        AppendCount(out, difference.misreadFrom + 1);
+        AppendInteger(out, difference.misreadFrom + 1);
         out += " on are read from the wrong bytes";
     }
     out += ')';
@@ -89,7 +81,7 @@ void AppendJson(LineWriter& out, const SentMessage& sent, const SentDifference& 
     }
     if (difference.misreadFrom >= 0) {
         out += ",\"misread\":";
-        AppendCount(out, difference.misreadFrom);
+        AppendInteger(out, difference.misreadFrom);
     }
     // The hints hold no character that JSON escapes.
     out += ",\"hint\":\"";

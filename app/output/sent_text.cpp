@@ -10,13 +10,6 @@
 namespace vantrel::app {
 namespace {
 
-void AppendInteger(LineWriter& out, long long value)
-{
-    char text[24];
-    auto result = std::to_chars(text, text + sizeof text, value);
-    out.append(text, static_cast<std::size_t>(result.ptr - text));
-}
-
 // Zero-padded to `width` digits.
 void AppendDigits(LineWriter& out, unsigned long long value, int width)
 {
@@ -152,6 +145,13 @@ void AppendArgument(LineWriter& out, const SentArgument& argument, OutputStyle s
 }
 
 }  // namespace
+
+void AppendInteger(LineWriter& out, long long value)
+{
+    char text[24];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, static_cast<std::size_t>(result.ptr - text));
+}
 
 void AppendSentArguments(LineWriter& out, const SentMessage& message, OutputStyle style)
 {

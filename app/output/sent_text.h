@@ -16,6 +16,9 @@ namespace vantrel::app {
 // when the bytes did not close them).
 void AppendSentArguments(LineWriter& out, const SentMessage& message, OutputStyle style);
 
+// A whole number in decimal.
+void AppendInteger(LineWriter& out, long long value);
+
 // The bytes in hex, "01 02 03", at most `most` of them, then " ..." when
 // there are more.
 void AppendHexBytes(LineWriter& out, const unsigned char* bytes, std::uint32_t count, std::uint32_t most);

@@ -22,13 +22,14 @@ Channel* LinkedAs(Tarv_Channel* receiver, int slot, const TarvGuid& type)
 
 std::uint32_t BigEndian32(const unsigned char* bytes)
 {
-    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 |
+           bytes[3];
 }
 
 }  // namespace
 
-int CountBundleElements(const unsigned char* bytes, std::uint32_t count, int at, const unsigned char*& element,
-                        std::uint32_t& elementSize)
+int CountBundleElements(const unsigned char* bytes, std::uint32_t count, int at,
+                        const unsigned char*& element, std::uint32_t& elementSize)
 {
     constexpr std::uint32_t kHead = 16;
     element = nullptr;

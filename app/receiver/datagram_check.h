@@ -55,7 +55,7 @@ private:
 // The elements of the bundle in `bytes` as the walker would take them: their
 // count, up to the first whose size runs past the end; the element `at`
 // (from 1) in `element` when there is one.
-int CountBundleElements(const unsigned char* bytes, std::uint32_t count, int at, const unsigned char*& element,
-                        std::uint32_t& elementSize);
+int CountBundleElements(const unsigned char* bytes, std::uint32_t count, int at,
+                        const unsigned char*& element, std::uint32_t& elementSize);
 
 }  // namespace vantrel::app

@@ -37,8 +37,8 @@ std::uint32_t OversizePeek::Next(std::uint32_t& senderAddress, std::uint16_t& se
     sockaddr_in sender{};
     socklen_t length = sizeof sender;
     // MSG_TRUNC: the datagram's whole length, though one byte is copied.
-    long size = recvfrom(fd, &byte, 1, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sender),
-                         &length);
+    long size = recvfrom(fd, &byte, 1, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT,
+                         reinterpret_cast<sockaddr*>(&sender), &length);
     if (size <= 0) return 0;
     senderAddress = sender.sin_addr.s_addr;
     senderPort = ntohs(sender.sin_port);

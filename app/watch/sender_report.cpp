@@ -2,6 +2,7 @@
 
 #include "decoder_hint.h"
 #include "line_writer.h"
+#include "sent_text.h"
 #include "text_escape.h"
 
 #include <cstring>
@@ -26,22 +27,14 @@ const ReasonWords kWords[] = {
      "send addresses of at most 127 characters"},
     {"bundles inside bundles, whose elements the walker does not open", "nested bundle",
      "send the inner bundle's messages in the outer bundle, or on their own"},
-    {"bundles cut short at an element the decoder refused", "bundle cut", "check how the sender writes that element"},
+    {"bundles cut short at an element the decoder refused", "bundle cut",
+     "check how the sender writes that element"},
     {"datagrams over 1518 bytes, which the receiver refuses", "too long",
      "send shorter messages, or fewer messages in each bundle"},
     {"datagrams that are no OSC", "no OSC", "set the sender to send OSC, or run with another --mode"},
 };
 
-void AppendCount(LineWriter& out, std::uint64_t value)
-{
-    char text[24];
-    int n = 0;
-    do {
-        text[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value);
-    while (n) out += text[--n];
-}
+void AppendCount(LineWriter& out, std::uint64_t value) { AppendInteger(out, static_cast<long long>(value)); }
 
 // The hint for a tag the decoder does not read, as the line gives it.
 void AppendTagHint(LineWriter& out, char tag)
@@ -85,6 +78,21 @@ void AppendReasonJson(LineWriter& out, bool& first, std::uint64_t count, const c
 
 }  // namespace
 
+// Text "  127.0.0.1:50123 datagrams=5 messages=5\n", JSON
+// {"from":"127.0.0.1:50123","datagrams":5,"messages":5,"reasons":[
+void SenderReport::AppendSenderHead(LineWriter& out, const Sender& sender, bool json)
+{
+    out.append(json ? "{\"from\":\"" : "  ");
+    AppendEscaped(out, sender.ip);
+    out += ':';
+    AppendCount(out, static_cast<std::uint64_t>(sender.port));
+    out.append(json ? "\",\"datagrams\":" : " datagrams=");
+    AppendCount(out, sender.datagrams);
+    out.append(json ? ",\"messages\":" : " messages=");
+    AppendCount(out, sender.messages);
+    out.append(json ? ",\"reasons\":[" : "\n");
+}
+
 SenderReport::Sender* SenderReport::Find(const char* ip, int port)
 {
     for (int i = 0; i < used; ++i)
@@ -116,7 +124,8 @@ void SenderReport::Datagram(const char* ip, int port, Clock::time_point now)
     if (++sender->thisSecond > sender->busiestSecond) sender->busiestSecond = sender->thisSecond;
 }
 
-void SenderReport::Message(const MonitorReport& report, const SentMessage& sent, const SentDifference& difference)
+void SenderReport::Message(const MonitorReport& report, const SentMessage& sent,
+                           const SentDifference& difference)
 {
     Sender* sender = Find(report.senderIp, static_cast<int>(report.senderPort));
     if (!sender) return;
@@ -161,7 +170,8 @@ void SenderReport::Refused(const DatagramEvent& event)
     }
 }
 
-std::string SenderReport::Text(OutputStyle style, double cycleRate, std::optional<std::uint64_t> dropped) const
+std::string SenderReport::Text(OutputStyle style, double cycleRate,
+                               std::optional<std::uint64_t> dropped) const
 {
     std::string text;
     LineWriter out(text);
@@ -175,28 +185,8 @@ std::string SenderReport::Text(OutputStyle style, double cycleRate, std::optiona
     }
     for (int s = 0; s < used; ++s) {
         const Sender& sender = senders[s];
-        if (json) {
-            if (s) out += ',';
-            out += "{\"from\":\"";
-            AppendEscaped(out, sender.ip);
-            out += ':';
-            AppendCount(out, static_cast<std::uint64_t>(sender.port));
-            out += "\",\"datagrams\":";
-            AppendCount(out, sender.datagrams);
-            out += ",\"messages\":";
-            AppendCount(out, sender.messages);
-            out += ",\"reasons\":[";
-        } else {
-            out += "  ";
-            AppendEscaped(out, sender.ip);
-            out += ':';
-            AppendCount(out, static_cast<std::uint64_t>(sender.port));
-            out += " datagrams=";
-            AppendCount(out, sender.datagrams);
-            out += " messages=";
-            AppendCount(out, sender.messages);
-            out += '\n';
-        }
+        if (json && s) out += ',';
+        AppendSenderHead(out, sender, json);
         bool first = true;
         for (const TagCount& row : sender.tags) {
             if (!row.tag) break;

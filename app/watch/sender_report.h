@@ -6,6 +6,7 @@
 #pragma once
 
 #include "datagram_event.h"
+#include "line_writer.h"
 #include "monitor.h"
 #include "output_format.h"
 #include "sent_difference.h"
@@ -22,7 +23,7 @@ class SenderReport {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr int kMaxSenders = 32;
-    static constexpr int kMaxTags = 8;     // tags the decoder does not read, per sender
+    static constexpr int kMaxTags = 8;       // tags the decoder does not read, per sender
     static constexpr int kExampleSize = 64;  // an address kept as an example, cut
 
     // [cycle] A datagram the receiver took from this sender.
@@ -36,14 +37,25 @@ public:
     // back), `dropped` the datagrams the kernel dropped, when known.
     //   text  senders 1
     //           127.0.0.1:50123 datagrams=5 messages=5
-    //             3 messages with T (on /toggle/1): the decoder reads i, f and s only; send the toggle as a float
+    //             3 messages with T (on /toggle/1): the decoder reads i, f and s only; send the toggle as a
+    //             float
     //   json  {"senders":[{"from":"127.0.0.1:50123","datagrams":5,"messages":5,
-    //          "reasons":[{"reason":"type tag T","count":3,"example":"/toggle/1","hint":"..."}]}],"rest":{"datagrams":0}}
+    //          "reasons":[{"reason":"type tag
+    //          T","count":3,"example":"/toggle/1","hint":"..."}]}],"rest":{"datagrams":0}}
     std::string Text(OutputStyle style, double cycleRate, std::optional<std::uint64_t> dropped) const;
 
 private:
-    enum Reason { kIntegerBeyondFloat, kNoTypeTags, kMalformed, kLongAddress, kNestedBundle, kBundleCut, kTooLong,
-                  kNotOsc, kReasons };
+    enum Reason {
+        kIntegerBeyondFloat,
+        kNoTypeTags,
+        kMalformed,
+        kLongAddress,
+        kNestedBundle,
+        kBundleCut,
+        kTooLong,
+        kNotOsc,
+        kReasons
+    };
     struct Count {
         std::uint64_t count = 0;
         char example[kExampleSize] = {};  // the first address it was seen on
@@ -66,6 +78,7 @@ private:
     };
 
     Sender* Find(const char* ip, int port);
+    static void AppendSenderHead(LineWriter& out, const Sender& sender, bool json);
     static void Add(Count& count, const char* address);
 
     Sender senders[kMaxSenders];

@@ -54,14 +54,25 @@ function drawPlot(row, now) {
   context.clearRect(0, 0, canvas.width, canvas.height);
   canvas.dataset.samples = String(history.length);
   if (history.length === 0) return;
-  let low = Infinity, high = -Infinity;
-  for (const [, values] of history) for (const v of values) if (v !== null) { low = Math.min(low, v); high = Math.max(high, v); }
-  if (low === Infinity) return;
-  if (high - low < 1e-9) { low -= 1; high += 1; }
-  const x = (t) => ((t - (now - WINDOW_MS)) / WINDOW_MS) * canvas.width;
-  const y = (v) => canvas.height - 3 - ((v - low) / (high - low)) * (canvas.height - 6);
+  // Each argument its own scale: a fader's 0 to 1 beside a counter in the
+  // thousands would otherwise draw flat.
   const series = Math.max(...history.map(([, values]) => values.length));
+  const scales = [];
   for (let k = 0; k < series; ++k) {
+    let low = Infinity, high = -Infinity;
+    for (const [, values] of history) {
+      const v = values[k];
+      if (v !== undefined && v !== null) { low = Math.min(low, v); high = Math.max(high, v); }
+    }
+    if (high - low < 1e-9) { low -= 1; high += 1; }
+    scales.push([low, high]);
+  }
+  canvas.dataset.scales = JSON.stringify(scales.map(([low, high]) => [low, high].map((v) => Number.isFinite(v) ? v : null)));
+  const x = (t) => ((t - (now - WINDOW_MS)) / WINDOW_MS) * canvas.width;
+  for (let k = 0; k < series; ++k) {
+    const [low, high] = scales[k];
+    if (!Number.isFinite(low)) continue;
+    const y = (v) => canvas.height - 3 - ((v - low) / (high - low)) * (canvas.height - 6);
     context.strokeStyle = COLOURS[k % COLOURS.length];
     context.lineWidth = 1.5;
     context.beginPath();

@@ -46,8 +46,9 @@ TEST(DatagramCheck, CountsABundlesElementsUpToTheFirstThatRunsPastTheEnd)
         std::vector<unsigned char> bytes(c.bytes.begin(), c.bytes.end());
         const unsigned char* element = nullptr;
         std::uint32_t size = 0;
-        EXPECT_EQ(CountBundleElements(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 2, element, size),
-                  c.elements);
+        EXPECT_EQ(
+            CountBundleElements(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 2, element, size),
+            c.elements);
         EXPECT_EQ(size, c.secondSize);
         EXPECT_EQ(element != nullptr, c.elements >= 2);
     }

@@ -150,7 +150,7 @@ TEST(Stats, ShownAndDroppedAccountForEveryDatagramSent)
     std::smatch field;
     ASSERT_TRUE(std::regex_match(stats, field,
                                  std::regex("stats cycles=(\\d+) datagrams=(\\d+) messages=(\\d+) "
-                                            "refusals=(\\d+) dropped=(\\d+)")))
+                                            "refusals=(\\d+) dropped=(\\d+) too_long=0")))
         << stats;
     const unsigned long datagrams = std::stoul(field[2]), messages = std::stoul(field[3]);
     const unsigned long refusals = std::stoul(field[4]), dropped = std::stoul(field[5]);

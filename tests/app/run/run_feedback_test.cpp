@@ -125,7 +125,7 @@ TEST(SetUpLines, WithoutQuietThePlugInsLinesComeFirstThenTheProgramsThenTheShutD
 std::optional<unsigned long> StatsDropped(const std::vector<std::string>& errors)
 {
     static const std::regex stats(
-        "stats cycles=\\d+ datagrams=\\d+ messages=\\d+ refusals=\\d+ dropped=(\\d+)");
+        "stats cycles=\\d+ datagrams=\\d+ messages=\\d+ refusals=\\d+ dropped=(\\d+) too_long=0");
     for (const std::string& line : errors) {
         std::smatch field;
         if (std::regex_match(line, field, stats)) return std::stoul(field[1]);

@@ -99,7 +99,7 @@ TEST_F(WatchRun, FilterShowsWhatAnyPatternMatchesAndCountsTheRest)
     ASSERT_FALSE(rest.empty());
     EXPECT_TRUE(std::regex_match(
         rest.back(),
-        std::regex(R"(stats cycles=\d+ datagrams=5 messages=3 refusals=0 dropped=0 filtered=2)")))
+        std::regex(R"(stats cycles=\d+ datagrams=5 messages=3 refusals=0 dropped=0 filtered=2 too_long=0)")))
         << rest.back();
 }
 
@@ -151,11 +151,13 @@ TEST_F(WatchRun, TimeInTextIsLocalTimeAndDueInSeconds)
     auto now = child->StdoutLine(5s);
     auto past = child->StdoutLine(5s);
     ASSERT_TRUE(now && past);
-    EXPECT_TRUE(
-        std::regex_match(*now, std::regex(R"(\d\d:\d\d:\d\d\.\d{3} 127\.0\.0\.1:\d+ /now ,i 1 due now)")))
+    EXPECT_TRUE(std::regex_match(
+        *now, std::regex(R"(\d\d:\d\d:\d\d\.\d{3} 127\.0\.0\.1:\d+ /now ,i 1 sent immediately due now)")))
         << *now;
     EXPECT_TRUE(std::regex_match(
-        *past, std::regex(R"(\d\d:\d\d:\d\d\.\d{3} 127\.0\.0\.1:\d+ /past ,i 1 due -2\.\d{3}s)")))
+        *past,
+        std::regex(
+            R"(\d\d:\d\d:\d\d\.\d{3} 127\.0\.0\.1:\d+ /past ,i 1 sent \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}Z due -2\.\d{3}s)")))
         << *past;
     Stop();
 }

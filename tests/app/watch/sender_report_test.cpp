@@ -18,8 +18,8 @@ class Fed {
 public:
     Fed(SenderReport& report, const char* ip, int port) : senders(report), ip(ip), port(port) {}
 
-    void Message(const std::string& bytes, const char* treeAddress, std::initializer_list<MonitorArgument> tree,
-                 const char* treeTypes)
+    void Message(const std::string& bytes, const char* treeAddress,
+                 std::initializer_list<MonitorArgument> tree, const char* treeTypes)
     {
         std::vector<MonitorArgument> arguments(tree);
         MonitorReport report{};
@@ -61,29 +61,32 @@ TEST(SenderReport, OneLinePerReasonWithWhatToChange)
     const std::string toggle = test::OscPadded("/toggle/1") + test::OscPadded(",T");
     a.Message(toggle, "NOT UNDERSTOOD", {}, ",T");
     a.Message(toggle, "NOT UNDERSTOOD", {}, ",T");
-    a.Message(test::OscPadded("/big") + test::OscPadded(",i") + test::Be32(16777217), "/big", {{'i', 16777216.0f, ""}},
-              ",i");
+    a.Message(test::OscPadded("/big") + test::OscPadded(",i") + test::Be32(16777217), "/big",
+              {{'i', 16777216.0f, ""}}, ",i");
     a.Message(test::OscPadded("/info"), "/info", {}, "");
     a.Message(test::OscPadded("/ok") + test::OscPadded(",i") + test::Be32(3), "/ok", {{'i', 3.0f, ""}}, ",i");
     a.Refused(DatagramEvent::Kind::BundleCut, true);
     a.Refused(DatagramEvent::Kind::TooLong);
     Fed b(*report, "10.0.0.2", 9000);
-    b.Message(test::OscPadded("/d") + test::OscPadded(",d") + test::Float64Bytes(0.5), "NOT UNDERSTOOD", {}, ",d");
+    b.Message(test::OscPadded("/d") + test::OscPadded(",d") + test::Float64Bytes(0.5), "NOT UNDERSTOOD", {},
+              ",d");
 
-    EXPECT_EQ(report->Text(OutputStyle::Text, 1000.0, 0),
-              "senders 2\n"
-              "  127.0.0.1:50123 datagrams=5 messages=5\n"
-              "    2 messages with T (on /toggle/1): the decoder reads i, f and s only; send the toggle as a float\n"
-              "    1 integers beyond 2^24, which the tree's 32-bit floats round (on /big): send integers within "
-              "16777216, or a larger one as a string or in parts\n"
-              "    1 messages without a type tag string (on /info): have the sender send a type tag string (a lone "
-              "',' when there are no arguments)\n"
-              "    1 bundles inside bundles, whose elements the walker does not open: send the inner bundle's "
-              "messages in the outer bundle, or on their own\n"
-              "    1 datagrams over 1518 bytes, which the receiver refuses: send shorter messages, or fewer "
-              "messages in each bundle\n"
-              "  10.0.0.2:9000 datagrams=1 messages=1\n"
-              "    1 messages with d (on /d): the decoder reads i, f and s only; send the double as a float\n");
+    EXPECT_EQ(
+        report->Text(OutputStyle::Text, 1000.0, 0),
+        "senders 2\n"
+        "  127.0.0.1:50123 datagrams=6 messages=5\n"
+        "    2 messages with T (on /toggle/1): the decoder reads i, f and s only; send the toggle as a "
+        "float\n"
+        "    1 integers beyond 2^24, which the tree's 32-bit floats round (on /big): send integers within "
+        "16777216, or a larger one as a string or in parts\n"
+        "    1 messages without a type tag string (on /info): have the sender send a type tag string (a lone "
+        "',' when there are no arguments)\n"
+        "    1 bundles inside bundles, whose elements the walker does not open: send the inner bundle's "
+        "messages in the outer bundle, or on their own\n"
+        "    1 datagrams over 1518 bytes, which the receiver refuses: send shorter messages, or fewer "
+        "messages in each bundle\n"
+        "  10.0.0.2:9000 datagrams=1 messages=1\n"
+        "    1 messages with d (on /d): the decoder reads i, f and s only; send the double as a float\n");
 
     nlohmann::json json = nlohmann::json::parse(report->Text(OutputStyle::Json, 1000.0, 0));
     ASSERT_EQ(json["senders"].size(), 2u);
@@ -103,12 +106,13 @@ TEST(SenderReport, ASenderAsFastAsTheCyclesIsToldToBundleOrRaiseTheRate)
     const auto start = SenderReport::Clock::now();
     for (int i = 0; i < 100; ++i) report->Datagram("127.0.0.1", 7000, start + std::chrono::milliseconds(i));
     report->Datagram("127.0.0.1", 7001, start);
-    EXPECT_EQ(report->Text(OutputStyle::Text, 100.0, 42),
-              "senders 2\n"
-              "  127.0.0.1:7000 datagrams=100 messages=0\n"
-              "    up to 100 datagrams a second, as many as the cycles take (100 a second, one datagram each); the "
-              "kernel dropped 42: bundle the messages, or raise --rate\n"
-              "  127.0.0.1:7001 datagrams=1 messages=0\n");
+    EXPECT_EQ(
+        report->Text(OutputStyle::Text, 100.0, 42),
+        "senders 2\n"
+        "  127.0.0.1:7000 datagrams=100 messages=0\n"
+        "    up to 100 datagrams a second, as many as the cycles take (100 a second, one datagram each); the "
+        "kernel dropped 42: bundle the messages, or raise --rate\n"
+        "  127.0.0.1:7001 datagrams=1 messages=0\n");
     // Back to back there is no cycle rate to compare with.
     EXPECT_EQ(report->Text(OutputStyle::Text, 0.0, 42).find("up to"), std::string::npos);
 }

@@ -4,6 +4,7 @@ Checks that the address, its value and its plot appear and follow the
 sender, that the filter box filters with the program's matcher, and saves a
 screenshot. Usage: page_test.py VANTREL SCREENSHOT"""
 
+import json
 import math
 import os
 import shutil
@@ -115,6 +116,14 @@ def main(vantrel, screenshot):
         wait.until(lambda d: cell("arguments") == ",f 0.6" and cell("count") == str(1 + len(moves)))
         wait.until(lambda d: int(canvas.get_attribute("data-samples")) >= 2)
         wait.until(lambda d: driver.execute_script(INK, canvas)[1] != image_before)
+        # Each argument its own scale: the pan's two arguments move over
+        # different ranges, and each is drawn over the plot's full height.
+        pan = driver.find_element(By.CSS_SELECTOR, '#addresses tr[data-address="/desk/pan"] canvas.plot')
+        scales = lambda: json.loads(pan.get_attribute("data-scales") or "[]")
+        wait.until(lambda d: len(scales()) == 2)
+        first, second = scales()
+        check(first[0] < -0.9 and first[1] > 0.9 and -0.51 < second[0] < second[1] <= 0.0,
+              f"the pan's scales {scales()}")
         driver.save_screenshot(screenshot)
         lines = driver.execute_script("return [...document.querySelectorAll('#lines li')].map(l => l.textContent)")
         check(any(line.endswith("/desk/fader/1 ,f 0.6") for line in lines), f"no line for the last value: {lines}")
