@@ -13,7 +13,7 @@ Match MatchOf(const MonitorArgument& tree, const SentArgument& sent)
     if (tree.tag != sent.tag) return Match::Other;
     switch (sent.tag) {
     case 'i':
-        if (tree.value != static_cast<float>(sent.integer)) return Match::Other;
+        if (tree.value != AsTreeFloat(sent.integer)) return Match::Other;
         return RoundedByFloat(sent.integer) ? Match::Rounded : Match::Same;
     case 'f': {
         auto value = static_cast<float>(sent.real);

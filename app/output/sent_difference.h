@@ -20,10 +20,23 @@ struct SentDifference {
 // Compares the decoder's report with the message as read from its bytes.
 SentDifference CompareSent(const MonitorReport& report, const SentMessage& sent);
 
-// Whether the float the tree holds for the integer is not the integer.
+// Whether the float the tree holds for the integer is not the integer: a
+// float holds it exactly when it is 24 significant bits followed by zeros.
+// Counted in whole numbers, so that no excess precision (x87) can hide it.
 inline bool RoundedByFloat(std::int64_t value)
 {
-    return static_cast<std::int64_t>(static_cast<double>(static_cast<float>(value))) != value;
+    std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    while (magnitude > 0xFFFFFFu && (magnitude & 1u) == 0) magnitude >>= 1;
+    return magnitude > 0xFFFFFFu;
+}
+
+// The integer as the tree's 32-bit float holds it, rounded to a float even
+// where the processor computes with more (x87).
+inline float AsTreeFloat(std::int64_t value)
+{
+    volatile float rounded = static_cast<float>(value);
+    return rounded;
 }
 
 }  // namespace vantrel::app

@@ -1,7 +1,9 @@
-// Each input is the bytes of one message. Besides what the sanitizers catch
+// Each input is the bytes of one message (and, counted as a bundle's
+// elements, of one bundle). Besides what the sanitizers catch
 // (a read past the bytes, which sit in a buffer of exactly their size), the
 // reader must keep its bounds, and every line written from what it read must
 // be one line of valid JSON.
+#include "datagram_check.h"
 #include "sent_line.h"
 #include "sent_message.h"
 
@@ -32,6 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace vantrel::app;
     std::vector<unsigned char> bytes(data, data + size);
+    // The same bytes as a bundle, its elements counted as the walker takes them.
+    const unsigned char* element = nullptr;
+    std::uint32_t elementSize = 0;
+    int elements =
+        CountBundleElements(bytes.data(), static_cast<std::uint32_t>(size), 2, element, elementSize);
+    Require(elements >= 0 && static_cast<std::size_t>(elements) <= size / 4, "elements bounded");
+    Require(!element || (element >= bytes.data() &&
+                         elementSize <= size - static_cast<std::size_t>(element - bytes.data())),
+            "the element inside the bytes");
     bool whole = ReadSent(bytes.empty() ? nullptr : bytes.data(), static_cast<std::uint32_t>(size), message);
     Require(whole == (message.fault == SentFault::None), "the result and the fault agree");
     Require(message.argumentCount >= 0 && message.argumentCount <= SentMessage::kMaxArguments,

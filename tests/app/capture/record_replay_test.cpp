@@ -230,6 +230,43 @@ TEST_F(RecordReplay, TsharkFindsEveryRecordedChecksumGood)
     EXPECT_EQ(tshark.RemainingStdout(), expected);
 }
 
+// What the line shows as sent is what Wireshark's own OSC reader reads from
+// the recording: a 64-bit integer to the digit, a double, a symbol.
+TEST_F(RecordReplay, TsharkReadsTheValuesTheLineShowsAsSent)
+{
+    TempFile capture(".pcap");
+    const int port = FreeUdpPort();
+    auto run = StartRun(port, {"--record", capture.path});
+    OscPeer peer(port);
+    lo_message message = lo_message_new();
+    lo_message_add_int64(message, 9007199254740993LL);
+    lo_message_add_double(message, 0.1);
+    lo_message_add_symbol(message, "sym");
+    lo_message_add_true(message);
+    ASSERT_TRUE(peer.Send("/typed", message));
+    const std::vector<json> shown = Lines(*run, 1);
+    ASSERT_EQ(shown.size(), 1u);
+    Stop(*run);
+
+    ChildProcess tshark("/usr/bin/tshark",
+                        {"-r", capture.path, "--enable-heuristic", "osc_udp", "-T", "fields", "-E", "separator=|",
+                         "-e", "osc.message.header.path", "-e", "osc.message.int64", "-e", "osc.message.double",
+                         "-e", "osc.message.symbol"});
+    ASSERT_TRUE(tshark.Started());
+    EXPECT_EQ(tshark.Wait(60s), 0);
+    const std::vector<std::string> packets = tshark.RemainingStdout();
+    ASSERT_EQ(packets.size(), 1u);
+    const std::vector<std::string> fields = Split(packets[0], '|');
+    ASSERT_EQ(fields.size(), 4u) << packets[0];
+    const json& received = shown[0]["received"];
+    ASSERT_TRUE(received.is_object()) << shown[0];
+    EXPECT_EQ(fields[0], received["address"]);
+    EXPECT_EQ(fields[1], std::to_string(received["args"][0].get<long long>()));
+    EXPECT_EQ(std::stod(fields[2]), received["args"][1].get<double>()) << fields[2];
+    EXPECT_EQ(fields[3], received["args"][2]);
+    EXPECT_EQ(received["args"][3], true);
+}
+
 TEST_F(RecordReplay, AFilterSelectsAndLoopsRepeatAsFastAsPossible)
 {
     TempFile capture(".pcap");

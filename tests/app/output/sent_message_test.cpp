@@ -1,6 +1,7 @@
 // The reader of what was sent, over byte tables: every type it knows, as text
 // and as JSON, and the bytes that stop making sense, each with its reason.
 #include "osc_bytes.h"
+#include "sent_difference.h"
 #include "sent_message.h"
 #include "sent_text.h"
 
@@ -151,6 +152,35 @@ TEST(SentMessage, MoreArgumentsThanShownStopWithTheirReason)
                           static_cast<std::uint32_t>(bytes.size()), message));
     EXPECT_EQ(message.fault, SentFault::TooManyArguments);
     EXPECT_EQ(message.argumentCount, SentMessage::kMaxArguments);
+}
+
+}  // namespace
+}  // namespace vantrel::app
+
+namespace vantrel::app {
+namespace {
+
+TEST(SentDifference, AnIntegerIsRoundedWhenAFloatCannotHoldIt)
+{
+    struct Case {
+        std::int64_t value;
+        bool rounded;
+    };
+    const Case cases[] = {
+        {0, false},
+        {16777216, false},
+        {16777217, true},
+        {-16777217, true},
+        {-16777216, false},
+        {1LL << 40, false},
+        {(1LL << 40) + 1, true},
+        {std::numeric_limits<std::int64_t>::min(), false},
+        {std::numeric_limits<std::int64_t>::max(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(RoundedByFloat(c.value), c.rounded);
+    }
 }
 
 }  // namespace

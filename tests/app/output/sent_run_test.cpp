@@ -162,6 +162,8 @@ TEST_F(SentRun, RawBytesShowWhatWasSentOrWhyNot)
          "an array's '[' has no ']'", json::parse("[[[4]]]")},
         {"a blob whose size runs past the end", OscPadded("/blob") + OscPadded(",ib") + Be32(4) + Be32(64) + "abcd",
          "a blob's size runs past the end of the message", {4}},
+        {"an address of 130 characters, which the decoder cuts", OscPadded("/" + std::string(129, 'a')) +
+         OscPadded(",i") + Be32(1), nullptr, {1}},
         {"a type tag string without its terminator", OscPadded("/tags") + ",iii",
          "no zero byte ends the type tag string", json::array()},
     };
