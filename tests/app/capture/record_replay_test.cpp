@@ -249,9 +249,9 @@ TEST_F(RecordReplay, TsharkReadsTheValuesTheLineShowsAsSent)
     Stop(*run);
 
     ChildProcess tshark("/usr/bin/tshark",
-                        {"-r", capture.path, "--enable-heuristic", "osc_udp", "-T", "fields", "-E", "separator=|",
-                         "-e", "osc.message.header.path", "-e", "osc.message.int64", "-e", "osc.message.double",
-                         "-e", "osc.message.symbol"});
+                        {"-r", capture.path, "--enable-heuristic", "osc_udp", "-T", "fields", "-E",
+                         "separator=|", "-e", "osc.message.header.path", "-e", "osc.message.int64", "-e",
+                         "osc.message.double", "-e", "osc.message.symbol"});
     ASSERT_TRUE(tshark.Started());
     EXPECT_EQ(tshark.Wait(60s), 0);
     const std::vector<std::string> packets = tshark.RemainingStdout();
