@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <filesystem>
 #include <vector>
 
 namespace vantrel {
@@ -89,7 +90,10 @@ ChannelPtr Module::Create(const std::shared_ptr<Module>& module, std::string* er
     return channel;
 }
 
-std::string DefaultPluginDir()
+namespace {
+
+// The folder of the running program.
+std::string ProgramDir()
 {
 #if defined(_WIN32)
     std::vector<char> path(MAX_PATH);
@@ -102,8 +106,35 @@ std::string DefaultPluginDir()
     std::string exe(path.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
     auto slash = exe.find_last_of('/');
 #endif
-    std::string dir = slash == std::string::npos ? "." : exe.substr(0, slash);
-    return dir + "/plugins";
+    return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+bool HoldsModule(const std::string& dir)
+{
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, failed))
+        if (entry.path().extension() == kModuleSuffix && entry.is_regular_file(failed)) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> PluginDirs()
+{
+    const std::filesystem::path program = ProgramDir();
+    return {(program / "plugins").generic_string(),
+            (program / ".." / "lib" / "vantrel").lexically_normal().generic_string()};
+}
+
+std::string DefaultPluginDir() { return PluginDirs().front(); }
+
+std::string FindPluginDir(std::string* error)
+{
+    const std::vector<std::string> dirs = PluginDirs();
+    for (const std::string& dir : dirs)
+        if (HoldsModule(dir)) return dir;
+    if (error) *error = "no plug-in libraries in " + dirs[0] + " or in " + dirs[1];
+    return {};
 }
 
 bool IsPlainModuleName(const std::string& name)

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vantrel {
 
@@ -51,8 +52,17 @@ private:
     GetTypeFn getType = nullptr;
 };
 
-// The plug-in folder beside the running program: <its folder>/plugins.
+// The folders the running program looks for plug-ins in, in order: beside
+// it, <its folder>/plugins (where a build puts them), and <its
+// folder>/../lib/vantrel (where an install puts them).
+std::vector<std::string> PluginDirs();
+
+// The first of those folders: the plug-ins of a build.
 std::string DefaultPluginDir();
+
+// The first of those folders that holds a module library; empty, with the
+// folders named in `error`, when none does.
+std::string FindPluginDir(std::string* error);
 
 // Whether `name` can only name a file of the folder it is looked up in: not
 // empty, and no folder separator, drive, "..", or control byte in it.

@@ -6,7 +6,7 @@
 namespace vantrel::app {
 
 struct ModulesOptions {
-    std::string pluginDir;  // empty: the plug-in folder beside the program
+    std::string pluginDir;  // empty: the first folder of the program's that holds plug-ins
 };
 
 }  // namespace vantrel::app

@@ -4,9 +4,12 @@
 
 namespace vantrel::app {
 
-std::string PluginDir(const std::string& pluginDir)
+std::string PluginDir(const std::string& pluginDir, std::string* error)
 {
-    return pluginDir.empty() ? DefaultPluginDir() : pluginDir;
+    if (!pluginDir.empty()) return pluginDir;
+    std::string found = FindPluginDir(error);
+    if (found.empty() && error) *error += " (give their folder with --plugins DIR)";
+    return found;
 }
 
 }  // namespace vantrel::app

@@ -17,10 +17,12 @@ struct TreeOptions {
         bool port = false;
         bool mode = false;
     } given;
-    std::string pluginDir;  // empty: the plug-in folder beside the program
+    std::string pluginDir;  // empty: the first folder of the program's that holds plug-ins
 };
 
-// The plug-in folder `pluginDir` names, or the one beside the program.
-std::string PluginDir(const std::string& pluginDir);
+// The plug-in folder `pluginDir` names, or else the first of the program's
+// own (beside it, then ../lib/vantrel) that holds a plug-in; empty, with
+// the folders looked in named in `error`, when none does.
+std::string PluginDir(const std::string& pluginDir, std::string* error);
 
 }  // namespace vantrel::app

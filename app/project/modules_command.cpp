@@ -11,13 +11,17 @@ namespace vantrel::app {
 
 int ModulesCommand(const ModulesOptions& options)
 {
+    std::string error;
+    const std::string dir = PluginDir(options.pluginDir, &error);
+    if (dir.empty()) {
+        ShowError(error);
+        return 1;
+    }
     // Instances are made only to read their slots: their lines are not shown.
     LogPrinter log(stderr, true);
     log.Hold();
-    const std::string dir = PluginDir(options.pluginDir);
     std::vector<ModuleInfo> modules;
     std::vector<UnloadableFile> unloadable;
-    std::string error;
     bool read = FindModules(dir, modules, unloadable, &error);
     log.Discard();
     if (!read || (modules.empty() && unloadable.empty())) {

@@ -12,13 +12,18 @@ namespace vantrel::app {
 
 int SaveCommand(const SaveOptions& options)
 {
+    std::string error;
+    const std::string pluginDir = PluginDir(options.pluginDir, &error);
+    if (pluginDir.empty()) {
+        ShowError(error);
+        return 1;
+    }
     // The tree is made only to be written: its channels' lines are not shown.
     LogPrinter log(stderr, true);
     log.Hold();
-    std::string error;
     bool saved = false;
     {
-        Tree tree(PluginDir(options.pluginDir));
+        Tree tree(pluginDir);
         saved = BuildDefaultTree(tree, {options.ip, options.port, options.mode}, &error) &&
                 SaveProjectFile(tree, options.saveFile, &error);
     }

@@ -181,13 +181,19 @@ int Finish(const Outcome& outcome)
 
 int RunCommand(const RunOptions& options)
 {
+    std::string error;
+    const std::string pluginDir = PluginDir(options.pluginDir, &error);
+    if (pluginDir.empty()) {
+        ShowError(error);
+        return 1;
+    }
     // Declared before the tree: the receiver's destructor still writes lines.
     LogPrinter log(stderr, options.quiet);
     EventPrinter printer(stdout, options.json ? OutputStyle::Json : OutputStyle::Text);
     SetUpLines setUp(log, options.quiet);
     Outcome outcome;
     {
-        Tree tree(PluginDir(options.pluginDir));
+        Tree tree(pluginDir);
         outcome.exitCode = BuildTree(tree, options, &outcome.error);
         // Only now: a stop signal during the load ends the program at once,
         // without waiting for a large project to finish loading.
