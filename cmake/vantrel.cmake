@@ -70,7 +70,7 @@ function(vantrel_add_plugin name)
     # A decoder calls the host for every argument: through the GOT, without
     # the jump of a PLT stub in between (16 floats about a sixth faster).
     target_compile_options(${name} PRIVATE -fno-plt)
-    set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN/.." INSTALL_RPATH "$ORIGIN/..")
+    set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN/..")
   endif()
 endfunction()
 

@@ -84,7 +84,8 @@ void AddPluginOption(CLI::App& command, std::string& pluginDir)
 {
     command
         .add_option("--plugins", pluginDir,
-                    "Folder of the plug-in libraries (default: plugins beside the program)")
+                    "Folder of the plug-in libraries (default: plugins beside the program, or "
+                    "../lib/vantrel from it)")
         ->type_name("DIR");
 }
 
@@ -114,7 +115,7 @@ void FinishTreeOptions(const CLI::App& command, TreeOptions& options)
 }
 
 // Each command's options, parsed into its own struct.
-CLI::App* AddRunCommand(CLI::App& program, RunOptions& options)
+void AddRunCommand(CLI::App& program, RunOptions& options)
 {
     CLI::App* run =
         program.add_subcommand("run", "Run the default tree, or the tree of a project file, until stopped");
@@ -167,7 +168,6 @@ CLI::App* AddRunCommand(CLI::App& program, RunOptions& options)
                     "Write every datagram the receiver takes to this capture file (pcap)")
         ->type_name("FILE");
 #endif
-    return run;
 }
 
 // After the parse: what `run` was given that cannot be run, as one line;
@@ -178,24 +178,22 @@ std::string FinishRunOptions(const CLI::App& run, RunOptions& options)
     return options.projectFile.empty() ? std::string() : ProjectFault(options.projectFile);
 }
 
-CLI::App* AddSaveCommand(CLI::App& program, SaveOptions& options)
+void AddSaveCommand(CLI::App& program, SaveOptions& options)
 {
     CLI::App* save = program.add_subcommand("save", "Write the default tree as a project file");
     save->add_option("file", options.saveFile, "Project file to write")->required()->type_name("FILE");
     AddTreeOptions(*save, options);
-    return save;
 }
 
-CLI::App* AddModulesCommand(CLI::App& program, ModulesOptions& options)
+void AddModulesCommand(CLI::App& program, ModulesOptions& options)
 {
     CLI::App* modules = program.add_subcommand(
         "modules", "List the modules of the plug-in folder with their types and slots");
     AddPluginOption(*modules, options.pluginDir);
-    return modules;
 }
 
 #if VANTREL_RECORDING
-CLI::App* AddReplayCommand(CLI::App& program, ReplayOptions& options)
+void AddReplayCommand(CLI::App& program, ReplayOptions& options)
 {
     CLI::App* replay = program.add_subcommand(
         "replay", "Send the UDP datagrams of a capture file with their recorded timing");
@@ -219,7 +217,6 @@ CLI::App* AddReplayCommand(CLI::App& program, ReplayOptions& options)
         ->add_option("--loop", options.loops, "Play the capture this many times; 0 until stopped (default 1)")
         ->check(WholeRange(0LL, 1000000000LL))
         ->type_name("N");
-    return replay;
 }
 #endif
 
@@ -282,20 +279,32 @@ std::string Unexpected(const CLI::App& command)
 
 }  // namespace
 
-int ParseCommandLine(int argc, char** argv, CommandLine& line)
+void DefineCommandLine(CLI::App& program, CommandLine& line)
 {
-    CLI::App program{"Brings OSC over UDP into a channel tree and shows what arrives.", "vantrel"};
+    program.name("vantrel");
+    program.description("Brings OSC over UDP into a channel tree and shows what arrives.");
     program.require_subcommand(1);
     program.set_version_flag("--version",
                              std::string("vantrel ") + VANTREL_VERSION + ", built " + VANTREL_BUILD_DATE);
     program.footer(kProgramHelpFooter);
-
-    CLI::App* run = AddRunCommand(program, line.run);
+    AddRunCommand(program, line.run);
 #if VANTREL_RECORDING
-    CLI::App* replay = AddReplayCommand(program, line.replay);
+    AddReplayCommand(program, line.replay);
 #endif
-    CLI::App* save = AddSaveCommand(program, line.save);
-    CLI::App* modules = AddModulesCommand(program, line.modules);
+    AddSaveCommand(program, line.save);
+    AddModulesCommand(program, line.modules);
+}
+
+int ParseCommandLine(int argc, char** argv, CommandLine& line)
+{
+    CLI::App program;
+    DefineCommandLine(program, line);
+    CLI::App* run = program.get_subcommand("run");
+#if VANTREL_RECORDING
+    CLI::App* replay = program.get_subcommand("replay");
+#endif
+    CLI::App* save = program.get_subcommand("save");
+    CLI::App* modules = program.get_subcommand("modules");
     // What a command does not take is named below, in words.
     for (CLI::App* command : Commands(program)) command->allow_extras();
 

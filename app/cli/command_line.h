@@ -6,6 +6,10 @@
 #include "run_options.h"
 #include "save_options.h"
 
+namespace CLI {
+class App;
+}
+
 namespace vantrel::app {
 
 enum class Command { Run, Save, Modules, Replay };
@@ -17,6 +21,11 @@ struct CommandLine {
     ModulesOptions modules;
     ReplayOptions replay;
 };
+
+// The program's commands and options, their help texts included, bound to
+// `line`: what the parse reads and what the manual page and the bash
+// completion are written from.
+void DefineCommandLine(CLI::App& program, CommandLine& line);
 
 // Parses argv into `line`. Returns -1 when the program should go on;
 // otherwise the exit code, with the help on stdout (0) or one line naming
