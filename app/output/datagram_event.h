@@ -7,7 +7,7 @@
 namespace vantrel::app {
 
 struct DatagramEvent {
-    enum class Kind { NotOsc, MessageRefused, BundleCut, TooLong };
+    enum class Kind { NotOsc, MessageRefused, BundleShort, BundleCut, TooLong };
     Kind kind;
     // The sender, as the receiver wrote it (TooLong: as the peek saw it; "" when unknown).
     const char* senderIp;

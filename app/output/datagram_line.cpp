@@ -30,11 +30,13 @@ Words WordsOf(const DatagramEvent& event, SentMessage& scratch)
                 scratch.fault != SentFault::None ? SentFaultText(scratch.fault)
                                                  : "the decoder takes messages of 6 to 1518 bytes",
                 "check how the sender writes OSC"};
+    case DatagramEvent::Kind::BundleShort:
+        return {"refused", "a bundle holds at least its 16-byte head", "check how the sender writes OSC"};
     case DatagramEvent::Kind::BundleCut:
         if (event.nestedBundle)
             return {"bundle cut", "a bundle inside the bundle, which the walker does not open",
                     "send the inner bundle's messages in the outer bundle, or on their own"};
-        return {"bundle cut", "an element the decoder refused", "check how the sender writes that element"};
+        return {"bundle cut", "no message the decoder takes", "check how the sender writes that element"};
     case DatagramEvent::Kind::TooLong:
         return {"too long", "the receiver takes datagrams of up to 1518 bytes",
                 "send shorter messages, or fewer messages in each bundle"};

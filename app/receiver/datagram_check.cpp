@@ -12,6 +12,9 @@ namespace {
 // "message too long", negated.
 constexpr float kTooLongResult = -10040.0f;
 
+// "#bundle", its zero byte and the time tag.
+constexpr std::uint32_t kBundleHead = 16;
+
 template <typename Channel>
 Channel* LinkedAs(Tarv_Channel* receiver, int slot, const TarvGuid& type)
 {
@@ -96,6 +99,10 @@ const DatagramEvent* DatagramCheck::Check(const Cycle& cycle, int messagesReport
     event.bytes = bytes;
     event.size = size;
     took = true;
+    if (bytes[0] == '#' && size < kBundleHead) {
+        event.kind = DatagramEvent::Kind::BundleShort;
+        return &event;
+    }
     if (bytes[0] == '#') {
         const unsigned char* element;
         std::uint32_t elementSize;

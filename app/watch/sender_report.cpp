@@ -158,7 +158,8 @@ void SenderReport::Refused(const DatagramEvent& event)
     if (!sender) return;
     switch (event.kind) {
     case DatagramEvent::Kind::NotOsc: Add(sender->reasons[kNotOsc], ""); return;
-    case DatagramEvent::Kind::MessageRefused: Add(sender->reasons[kMalformed], ""); return;
+    case DatagramEvent::Kind::MessageRefused:
+    case DatagramEvent::Kind::BundleShort: Add(sender->reasons[kMalformed], ""); return;
     case DatagramEvent::Kind::BundleCut:
         Add(sender->reasons[event.nestedBundle ? kNestedBundle : kBundleCut], "");
         return;

@@ -36,6 +36,10 @@ TEST(DatagramLine, SaysWhatCameAndWhatToChangeAtTheSender)
          "127.0.0.1:50123 datagram of 4 bytes, refused: the decoder takes messages of 6 to 1518 bytes; check how "
          "the sender writes OSC: 2f 61 00 00",
          nullptr},
+        {"a bundle shorter than its head", {Kind::BundleShort, "127.0.0.1", 50123, kHello, 8, 0, 0, 0, false},
+         "127.0.0.1:50123 datagram of 8 bytes, refused: a bundle holds at least its 16-byte head; check how the "
+         "sender writes OSC: 68 65 6c 6c 6f 20 77 6f",
+         nullptr},
         {"nested bundle", {Kind::BundleCut, "10.0.0.2", 9000, kHello, 11, 3, 1, 2, true},
          "10.0.0.2:9000 bundle of 3 elements, 1 shown: element 2 is a bundle inside the bundle, which the walker "
          "does not open; 2 not shown; send the inner bundle's messages in the outer bundle, or on their own",

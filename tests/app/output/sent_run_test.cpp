@@ -206,6 +206,11 @@ TEST_F(SentRun, DatagramsNoMessageLineShowsGetALineOfTheirOwn)
     EXPECT_EQ(text["datagram"]["size"], 11) << text;
     EXPECT_EQ(text["datagram"]["bytes"], "68 65 6c 6c 6f 20 77 6f 72 6c 64") << text;
 
+    ASSERT_TRUE(peer.Send(port, std::string("#bundle\0", 8)));
+    json shortBundle = NextObject();
+    EXPECT_EQ(shortBundle["datagram"]["kind"], "refused") << shortBundle;
+    EXPECT_EQ(shortBundle["datagram"]["reason"], "a bundle holds at least its 16-byte head") << shortBundle;
+
     ASSERT_TRUE(peer.Send(port, std::string(2000, 'x')));
     json tooLong = NextObject();
     EXPECT_EQ(tooLong["datagram"]["kind"], "too long") << tooLong;
