@@ -1,6 +1,8 @@
 #include "address_summary.h"
 
 #include "event_times.h"
+#include "line_writer.h"
+#include "sent_text.h"
 #include "text_escape.h"
 
 #include <algorithm>
@@ -25,8 +27,15 @@ std::string RateText(std::optional<double> rate, OutputStyle style)
     return text;
 }
 
+// As sent when the row kept the bytes; otherwise as the tree got them.
 void AppendLastArguments(std::string& out, const AddressTable::Row& row, OutputStyle style)
 {
+    static SentMessage sent;  // large; the summary is written once, at exit
+    if (AddressTable::LastSent(row, sent)) {
+        LineWriter writer(out);
+        AppendSentArguments(writer, sent, style);
+        return;
+    }
     std::vector<MonitorArgument> arguments;
     AddressTable::Arguments(row, arguments);
     MonitorReport report{};

@@ -64,6 +64,10 @@ int AddressTable::Record(const MonitorReport& report, WallClock::time_point arri
     Row& row = rows[static_cast<std::size_t>(number)];
     Stamp(row.first, row.last, row.count, arrival);
     row.typeTags.assign(report.typeTags);
+    if (report.message)
+        row.sent.assign(reinterpret_cast<const char*>(report.message), report.messageSize);
+    else
+        row.sent.clear();
     row.tags.clear();
     row.values.clear();
     row.texts.clear();
@@ -80,6 +84,14 @@ int AddressTable::Record(const MonitorReport& report, WallClock::time_point arri
         changed.push_back(number);
     }
     return number;
+}
+
+bool AddressTable::LastSent(const Row& row, SentMessage& into)
+{
+    if (row.sent.empty()) return false;
+    ReadSent(reinterpret_cast<const unsigned char*>(row.sent.data()),
+             static_cast<std::uint32_t>(row.sent.size()), into);
+    return into.typeTags != nullptr;
 }
 
 void AddressTable::Arguments(const Row& row, std::vector<MonitorArgument>& arguments)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "monitor.h"
+#include "sent_message.h"
 
 #include <chrono>
 #include <cstdint>
@@ -31,6 +32,9 @@ public:
         std::vector<char> tags;
         std::vector<float> values;
         std::string texts;
+        // The last message's bytes, when the monitor had them: its arguments
+        // as sent, every type, for the summary and the page.
+        std::string sent;
         bool changed = false;  // since TakeChanged last saw it
     };
     struct Rest {
@@ -68,6 +72,9 @@ public:
     // The row's last arguments as a MonitorReport holds them, pointing into
     // the row; `into` keeps its storage.
     static void Arguments(const Row& row, std::vector<MonitorArgument>& into);
+    // The row's last message as sent, read into `into`; false when its bytes
+    // were not kept or it has no type tag string.
+    static bool LastSent(const Row& row, SentMessage& into);
 
 private:
     // Open addressing over row numbers, -1 for a free slot; a power of two

@@ -1,6 +1,8 @@
 #include "web_feed.h"
 
+#include "line_writer.h"
 #include "output_format.h"
+#include "sent_text.h"
 #include "text_escape.h"
 
 #include <algorithm>
@@ -16,6 +18,27 @@ void CopyCut(char (&into)[N], const char* text, std::size_t length)
     std::size_t kept = std::min(length, N - 1);
     std::memcpy(into, text, kept);
     into[kept] = '\0';
+}
+
+// The numbers of a message as sent, for its plot: integers and floats of
+// both sizes as they are, a toggle's T as 1 and F as 0 (drawn as steps, as
+// every value holds until the next).
+int SentValues(const SentMessage& sent, float* values, int most)
+{
+    int count = 0;
+    for (int i = 0; i < sent.argumentCount && count < most; ++i) {
+        const SentArgument& argument = sent.arguments[i];
+        switch (argument.tag) {
+        case 'i':
+        case 'h': values[count++] = static_cast<float>(argument.integer); break;
+        case 'f':
+        case 'd': values[count++] = static_cast<float>(argument.real); break;
+        case 'T': values[count++] = 1.0f; break;
+        case 'F': values[count++] = 0.0f; break;
+        default: break;
+        }
+    }
+    return count;
 }
 
 }  // namespace
@@ -51,12 +74,20 @@ void WebFeed::FillRow(WebRow& into, int number, const AddressTable::Row& row)
     into.number = number;
     into.count = row.count;
     CopyCut(into.address, row.address.data(), row.address.size());
+    text.clear();
+    AppendEscaped(text, row.typeTags.c_str());
+    if (AddressTable::LastSent(row, sent)) {
+        LineWriter writer(text);
+        AppendSentArguments(writer, sent, OutputStyle::Text);
+        writer.Flush();
+        CopyCut(into.arguments, text.data(), text.size());
+        into.valueCount = SentValues(sent, into.values, WebRow::kPlotted);
+        return;
+    }
     AddressTable::Arguments(row, arguments);
     MonitorReport report{};
     report.arguments = arguments.data();
     report.argumentCount = static_cast<int>(arguments.size());
-    text.clear();
-    AppendEscaped(text, row.typeTags.c_str());
     AppendArguments(text, report, OutputStyle::Text);
     CopyCut(into.arguments, text.data(), text.size());
     into.valueCount = static_cast<int>(std::min<std::size_t>(row.values.size(), WebRow::kPlotted));

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "address_table.h"
+#include "sent_message.h"
 
 #include <chrono>
 #include <cstdint>
@@ -91,6 +92,7 @@ private:
     // Kept between hand-overs, so that formatting a row allocates nothing.
     std::vector<MonitorArgument> arguments;
     std::string text;
+    SentMessage sent;  // a row's last message as sent
     Now now;
     Clock::time_point lastHandOver{};
     std::mutex lock;

@@ -128,6 +128,17 @@ def main(vantrel, screenshot):
         lines = driver.execute_script("return [...document.querySelectorAll('#lines li')].map(l => l.textContent)")
         check(any(line.endswith("/desk/fader/1 ,f 0.6") for line in lines), f"no line for the last value: {lines}")
 
+        # A toggle beside a counter, which the tree does not get: the table
+        # shows them as sent and plots the toggle as 0 and 1, each on its scale.
+        send(udp_port, "/desk/mute", "iT", 1000)
+        wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, '#addresses tr[data-address="/desk/mute"]'))
+        send(udp_port, "/desk/mute", "iF", 2000)
+        mute = '#addresses tr[data-address="/desk/mute"]'
+        wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, f"{mute} td.arguments"))
+        wait.until(lambda d: d.find_element(By.CSS_SELECTOR, f"{mute} td.arguments").text == ",iF 2000 false")
+        mute_canvas = driver.find_element(By.CSS_SELECTOR, f"{mute} canvas.plot")
+        wait.until(lambda d: json.loads(mute_canvas.get_attribute("data-scales") or "[]") == [[1000, 2000], [0, 1]])
+
         # The filter box: the program's matcher, its refusals shown.
         box = driver.find_element(By.ID, "filter")
         box.send_keys("//label")
