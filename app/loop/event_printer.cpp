@@ -80,6 +80,7 @@ void EventPrinter::AfterCycle(const Cycle& ran)
     AppendDatagramLine(line, *event, cycle, style, sent);
     if (watch && watch->Stamping())
         StampLine(line, {true, std::chrono::system_clock::now(), std::nullopt, std::nullopt}, style);
+    if (watch) watch->ShownDatagram(line);
     batch += line;
     batch += '\n';
     ++lines;

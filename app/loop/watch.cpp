@@ -43,6 +43,11 @@ void Watch::Shown(const MonitorReport& report, const EventStamp& stamp, const st
     if (settings.feed) settings.feed->AddLine(row, line);
 }
 
+void Watch::ShownDatagram(const std::string& line)
+{
+    if (settings.feed) settings.feed->AddLine(-1, line);
+}
+
 void Watch::EndCycle()
 {
     if (!settings.feed) return;

@@ -37,6 +37,9 @@ public:
     bool Admit(const MonitorReport& report, std::uint64_t cycle, EventStamp& stamp);
     // After `line` was written for the report.
     void Shown(const MonitorReport& report, const EventStamp& stamp, const std::string& line);
+    // After the line of a datagram no message line shows was written: for
+    // the page's last lines.
+    void ShownDatagram(const std::string& line);
     // At the end of every cycle.
     void EndCycle();
 

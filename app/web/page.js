@@ -106,9 +106,10 @@ function show(data) {
     row.cells.count.textContent = update.count;
     row.cells.rate.textContent = update.rate;
   }
-  for (const text of data.lines) {
+  for (const line of data.lines) {
     const li = document.createElement('li');
-    li.textContent = text;
+    li.value = line.n;  // numbered by message, not by its place in the list
+    li.textContent = line.text;
     lineList.appendChild(li);
   }
   while (lineList.children.length > MAX_LINES) lineList.removeChild(lineList.firstChild);

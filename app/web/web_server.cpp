@@ -254,9 +254,13 @@ std::string WebServer::Event(Cursor& cursor, const AddressPattern* filter, const
         bool known = line.row >= 0 && static_cast<std::size_t>(line.row) < rows.size();
         bool passes = known ? Passes(filter, rows[static_cast<std::size_t>(line.row)].address) : !filter;
         if (!passes) continue;
-        if (!first) out += ',';
+        // Numbered by message: the page's list keeps the numbers as lines go.
+        out += first ? "{\"n\":" : ",{\"n\":";
         first = false;
+        out += std::to_string(line.number);
+        out += ",\"text\":";
         AppendQuoted(out, line.text.c_str());
+        out += '}';
     }
     out += "]}\n\n";
     cursor.sent = true;

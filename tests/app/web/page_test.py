@@ -127,6 +127,14 @@ def main(vantrel, screenshot):
         driver.save_screenshot(screenshot)
         lines = driver.execute_script("return [...document.querySelectorAll('#lines li')].map(l => l.textContent)")
         check(any(line.endswith("/desk/fader/1 ,f 0.6") for line in lines), f"no line for the last value: {lines}")
+        # Numbered by message: each line one more than the one before.
+        numbers = driver.execute_script("return [...document.querySelectorAll('#lines li')].map(l => l.value)")
+        check(numbers == list(range(numbers[0], numbers[0] + len(numbers))), f"line numbers {numbers}")
+        # A datagram that no message line shows has its line there too.
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as raw:
+            raw.sendto(b"hello world", ("127.0.0.1", udp_port))
+        wait.until(lambda d: any("datagram of 11 bytes, no OSC" in li.text
+                                 for li in d.find_elements(By.CSS_SELECTOR, "#lines li")))
 
         # A toggle beside a counter, which the tree does not get: the table
         # shows them as sent and plots the toggle as 0 and 1, each on its scale.
