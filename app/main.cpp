@@ -6,6 +6,7 @@
 #include "modules_command.h"
 #include "run_command.h"
 #include "save_command.h"
+#include "stop_signal.h"
 #if VANTREL_RECORDING
 #include "replay_command.h"
 #endif
@@ -27,5 +28,5 @@ int main(int argc, char** argv)
 #endif
     case Command::Run: break;
     }
-    return RunCommand(line.run);
+    return EndProgram(RunCommand(line.run));
 }

@@ -4,6 +4,7 @@
 
 #include "channel_state.h"
 #include "cycle_clock.h"
+#include "cycle_work.h"
 #include "evaluation.h"
 #include "tarv_list.h"
 
@@ -129,6 +130,7 @@ void Tarv_Channel::SetChildCreateType(ChildCreation record, int slot)
 
 Tarv_Channel* Tarv_Channel::GetChild(int i) const
 {
+    if (!vantrel::SpendCycleWork()) return nullptr;
     const auto& children = hostState->Children();
     return i >= 0 && static_cast<std::size_t>(i) < children.size() ? children[static_cast<std::size_t>(i)]
                                                                    : nullptr;
@@ -136,6 +138,7 @@ Tarv_Channel* Tarv_Channel::GetChild(int i) const
 
 Tarv_Channel* Tarv_Channel::GetChildFromLinkPosition(int slot, int n) const
 {
+    if (!vantrel::SpendCycleWork()) return nullptr;
     return hostState->LinkAt(slot, n);
 }
 

@@ -2,6 +2,7 @@
 
 #include "channel_state.h"
 #include "cycle_clock.h"
+#include "cycle_work.h"
 
 namespace vantrel {
 namespace {
@@ -40,6 +41,7 @@ float GuardedGetFloat(Quen_FloatChannel& channel)
             channel.GetChannelName());
         return channel.Quen_FloatChannel::GetFloat();
     }
+    if (!SpendCycleWork()) return channel.Quen_FloatChannel::GetFloat();
     state.beingEvaluated = true;
     float result = channel.GetFloat();
     state.beingEvaluated = false;

@@ -1,6 +1,15 @@
 #include "capture_reader.h"
 
+#include <cstring>
+#include <limits>
+
 namespace vantrel::app {
+namespace {
+
+constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+constexpr std::int64_t kLatestSecond = std::numeric_limits<std::int64_t>::max() / kNanosecondsPerSecond - 1;
+
+}  // namespace
 
 CaptureReader::~CaptureReader()
 {
@@ -25,7 +34,7 @@ bool CaptureReader::Open(const std::string& path, const std::string& filter, std
     }
     if (filter.empty()) return true;
     if (pcap_compile(capture, &program, filter.c_str(), 1, PCAP_NETMASK_UNKNOWN) != 0) {
-        *error = "--filter '" + filter + "': " + pcap_geterr(capture) + " (see man pcap-filter)";
+        *error = "--capture-filter '" + filter + "': " + pcap_geterr(capture) + " (see man pcap-filter)";
         return false;
     }
     filtering = true;
@@ -43,14 +52,27 @@ CaptureReader::Step CaptureReader::Next(CaptureDatagram& datagram, SkipReason& r
             return Step::End;
         }
         if (got != 1) {
-            *error = "it is damaged or cut short after " + std::to_string(packets) +
-                     " packets: " + pcap_geterr(capture);
-            return Step::Failed;
+            // libpcap says "truncated" when the file ends inside a packet or
+            // block, as one cut by a power failure or a full disk does.
+            const char* why = pcap_geterr(capture);
+            bool cut = std::strstr(why, "truncated") != nullptr;
+            *error = (cut ? "it is cut short after " : "it is damaged after ") + std::to_string(packets) +
+                     " packets: " + why;
+            if (cut) reassembly.Finish();
+            return cut ? Step::Cut : Step::Failed;
         }
         ++packets;
-        // With nanosecond precision asked for, tv_usec holds nanoseconds.
+        // With nanosecond precision asked for, tv_usec holds nanoseconds. A
+        // time past what 64 bits of nanoseconds hold (the year 2262) is no
+        // time a capture was taken at.
+        if (header->ts.tv_sec < 0 || header->ts.tv_sec > kLatestSecond || header->ts.tv_usec < 0 ||
+            header->ts.tv_usec >= kNanosecondsPerSecond) {
+            *error = "it is damaged: packet " + std::to_string(packets) + " has a time stamp out of range (" +
+                     std::to_string(header->ts.tv_sec) + " s " + std::to_string(header->ts.tv_usec) + " ns)";
+            return Step::Failed;
+        }
         const std::int64_t time =
-            static_cast<std::int64_t>(header->ts.tv_sec) * 1000000000 + header->ts.tv_usec;
+            static_cast<std::int64_t>(header->ts.tv_sec) * kNanosecondsPerSecond + header->ts.tv_usec;
         bool selected = !filtering || pcap_offline_filter(&program, header, frame) != 0;
         UdpFrame udp = ReadUdpFrame(linkType, frame, header->caplen);
         if (!udp.ok && udp.skip == FrameSkip::Fragment) {

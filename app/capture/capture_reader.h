@@ -40,10 +40,12 @@ public:
     // we read, or the filter does not compile.
     bool Open(const std::string& path, const std::string& filter, std::string* error);
 
-    enum class Step { Datagram, Skipped, End, Failed };
+    enum class Step { Datagram, Skipped, End, Cut, Failed };
     // The next datagram, the next packet skipped for `reason`, the end of
-    // the file, or a fault of the file (cut in the middle) with the reason.
-    // The filter's answer for a reassembled datagram is its first piece's.
+    // the file, its end in the middle of a packet (a capture cut short: what
+    // came before it is whole), or damage (a block libpcap cannot read, a
+    // time stamp out of range) with the reason. The filter's answer for a
+    // reassembled datagram is its first piece's.
     Step Next(CaptureDatagram& datagram, SkipReason& reason, std::string* error);
 
     std::uint64_t Packets() const { return packets; }

@@ -97,6 +97,7 @@ struct Survey {
     std::int64_t first = 0;
     std::int64_t last = 0;
     SkipCounts skipped{};
+    std::string cut;  // where the file ends in the middle of a packet, if it does
 };
 
 bool SurveyCapture(const ReplayOptions& options, Survey& survey, std::string* error)
@@ -108,7 +109,8 @@ bool SurveyCapture(const ReplayOptions& options, Survey& survey, std::string* er
     SkipReason reason{};
     for (;;) {
         const CaptureReader::Step step = reader.Next(datagram, reason, error);
-        if (step == CaptureReader::Step::End) {
+        if (step == CaptureReader::Step::Cut) survey.cut = *error;
+        if (step == CaptureReader::Step::End || step == CaptureReader::Step::Cut) {
             CountOf(survey.skipped, SkipReason::Fragment) += reader.AbandonedFragments();
             break;
         }
@@ -126,6 +128,7 @@ bool SurveyCapture(const ReplayOptions& options, Survey& survey, std::string* er
     if (survey.datagrams == 0) {
         *error = "nothing to replay in " + path + ": " + std::to_string(reader.Packets()) +
                  " packets, no UDP datagram to send among them; " + Skipped(survey.skipped);
+        if (!survey.cut.empty()) *error += "; " + survey.cut;
         return false;
     }
     return true;
@@ -178,7 +181,9 @@ private:
         position = 0;
         while (!StopRequested()) {
             const CaptureReader::Step step = reader.Next(datagram, reason, error);
-            if (step == CaptureReader::Step::End) {
+            if (step == CaptureReader::Step::End || step == CaptureReader::Step::Cut) {
+                // The survey found the cut: what is before it is played, every pass.
+                error->clear();
                 CountOf(skipped, SkipReason::Fragment) += reader.AbandonedFragments();
                 break;
             }
@@ -295,6 +300,10 @@ int ReplayCommand(const ReplayOptions& options)
         ShowError("cannot replay " + options.captureFile + ": " + error);
         return 2;
     }
+    // As tcpdump reads such a file: what is whole is played, and the cut is said.
+    if (!survey.cut.empty())
+        ShowError("replay: " + options.captureFile + ": " + survey.cut + "; the packets before the cut (to " +
+                  CaptureTime(survey.last - survey.first) + " of the capture) were played");
     return player.AllSent() ? 0 : 1;
 }
 

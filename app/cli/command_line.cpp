@@ -2,6 +2,7 @@
 
 #include "address_pattern.h"
 #include "help_text.h"
+#include "host_name.h"
 #include "user_error.h"
 
 #include <CLI/CLI.hpp>
@@ -52,12 +53,15 @@ CLI::Validator PatternCheck()
 }
 
 #ifdef VANTREL_WEB
-// [ADDR:]PORT, the port from 0 (the system picks) to 65535.
+// [ADDR:]PORT, the port from 0 (the system picks) to 65535; an IPv6
+// address as it is ("::1:8080") or in brackets ("[::1]:8080").
 bool ParseWeb(const std::string& text, RunOptions::Web& web)
 {
     std::size_t colon = text.rfind(':');
     std::string port = colon == std::string::npos ? text : text.substr(colon + 1);
     if (colon != std::string::npos) web.address = text.substr(0, colon);
+    if (web.address.size() >= 2 && web.address.front() == '[' && web.address.back() == ']')
+        web.address = web.address.substr(1, web.address.size() - 2);
     if (web.address.empty() || port.empty() || port.size() > 5 ||
         port.find_first_not_of("0123456789") != std::string::npos)
         return false;
@@ -106,12 +110,20 @@ void AddTreeOptions(CLI::App& command, TreeOptions& options)
     AddPluginOption(command, options.pluginDir);
 }
 
-// After the parse: which of --ip, --port and --mode `command` was given.
-void FinishTreeOptions(const CLI::App& command, TreeOptions& options)
+// After the parse: which of --ip, --port and --mode `command` was given,
+// and a host name for --ip resolved (and said). The fault, or empty.
+std::string FinishTreeOptions(const CLI::App& command, TreeOptions& options)
 {
     options.given.ip = command.count("--ip") > 0;
     options.given.port = command.count("--port") > 0;
     options.given.mode = command.count("--mode") > 0;
+    if (!options.given.ip) return {};
+    std::string fault;
+    std::optional<std::string> address = Ipv4Address(options.ip, &fault);
+    if (!address) return fault;
+    if (*address != options.ip) ShowError(options.ip + " is " + *address);
+    options.ip = *address;
+    return {};
 }
 
 // Each command's options, parsed into its own struct.
@@ -174,8 +186,9 @@ void AddRunCommand(CLI::App& program, RunOptions& options)
 // empty when all is well.
 std::string FinishRunOptions(const CLI::App& run, RunOptions& options)
 {
-    FinishTreeOptions(run, options);
-    return options.projectFile.empty() ? std::string() : ProjectFault(options.projectFile);
+    std::string fault = FinishTreeOptions(run, options);
+    if (!fault.empty() || options.projectFile.empty()) return fault;
+    return ProjectFault(options.projectFile);
 }
 
 void AddSaveCommand(CLI::App& program, SaveOptions& options)
@@ -205,9 +218,11 @@ void AddReplayCommand(CLI::App& program, ReplayOptions& options)
                      "Where to send: ADDR:PORT, or PORT for 127.0.0.1 (default 127.0.0.1:5000)")
         ->type_name("ADDR:PORT");
     replay
-        ->add_option("--filter", options.filter,
+        ->add_option("--capture-filter", options.filter,
                      "Only the datagrams this capture filter selects, e.g. 'udp port 8000'")
         ->type_name("FILTER");
+    // The old spelling, refused by name after the parse: run's --filter takes OSC patterns.
+    replay->add_option("--filter")->group("");
     replay
         ->add_option("--speed", options.speed,
                      "Faster (2) or slower (0.5) than recorded; 0 as fast as possible (default 1)")
@@ -336,12 +351,15 @@ int ParseCommandLine(int argc, char** argv, CommandLine& line)
         if (fault.empty()) fault = FinishRunOptions(*run, line.run);
     } else if (chosen == save) {
         line.command = Command::Save;
-        FinishTreeOptions(*save, line.save);
+        if (fault.empty()) fault = FinishTreeOptions(*save, line.save);
     } else if (chosen == modules) {
         line.command = Command::Modules;
     }
 #if VANTREL_RECORDING
     if (chosen == replay) line.command = Command::Replay;
+    if (chosen == replay && fault.empty() && replay->count("--filter") > 0)
+        fault = "replay takes a capture filter as --capture-filter '" +
+                replay->get_option("--filter")->results().front() + "' (--filter is run's, for OSC patterns)";
 #endif
     if (!fault.empty()) {
         ShowError(fault);

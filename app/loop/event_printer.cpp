@@ -4,6 +4,8 @@
 #include "watch.h"
 #include "wirecatch_contract.h"
 
+#include <cerrno>
+
 namespace vantrel::app {
 
 EventPrinter::EventPrinter(std::FILE* stream, OutputStyle style) : stream(stream), style(style), head(style)
@@ -96,9 +98,13 @@ void EventPrinter::EndCycle(Clock::time_point now)
 void EventPrinter::Flush()
 {
     if (batch.empty()) return;
-    // A reader that has gone (a closed pipe) fails the write or the flush.
-    if (std::fwrite(batch.data(), 1, batch.size(), stream) != batch.size() || std::fflush(stream) != 0)
+    // A reader that has gone (a closed pipe) fails the write or the flush,
+    // and so does a full disk: the reason tells them apart.
+    errno = 0;
+    if (std::fwrite(batch.data(), 1, batch.size(), stream) != batch.size() || std::fflush(stream) != 0) {
         closed = true;
+        writeError = errno ? errno : EIO;
+    }
     batch.clear();
 }
 

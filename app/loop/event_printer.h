@@ -53,8 +53,12 @@ public:
     // What each sender sent that did not reach the tree whole; null before Attach.
     const SenderReport* Senders() const { return senders.get(); }
     OutputStyle Style() const { return style; }
-    // Whether a write failed: whoever read the stream has gone (a closed pipe).
+    // Whether a write failed: whoever read the stream has gone (a closed
+    // pipe), or it cannot be written (a full disk).
     bool Closed() const { return closed; }
+    // The errno of the write that failed; 0 while none has, EPIPE when the
+    // reader went, which is no fault.
+    int WriteError() const { return writeError; }
 
 private:
     static void Sink(const MonitorReport& report, void* context);
@@ -76,6 +80,7 @@ private:
     SentMessage sent;                // the message of the report at hand, as sent
     Clock::time_point firstWaiting;  // when the batch's first line came
     bool closed = false;
+    int writeError = 0;
 };
 
 }  // namespace vantrel::app

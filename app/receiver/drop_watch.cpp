@@ -8,7 +8,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #endif
 
 namespace vantrel::app {
@@ -40,6 +44,24 @@ void Watch(std::FILE* stream, const std::vector<DropWatch::Receiver>& receivers,
     }
 }
 
+// Closes what the watch does not need of the run's descriptors: it keeps
+// stdio, its stop pipe and the UDP sockets, whose drops it reads (of the
+// sockets its process holds, so that another program's on the same port is
+// not counted).
+void KeepOnlyWhatTheWatchNeeds(int stopRead)
+{
+    std::vector<int> open;
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", failed))
+        open.push_back(std::atoi(entry.path().filename().c_str()));
+    for (int fd : open) {
+        int type = 0;
+        socklen_t size = sizeof type;
+        bool udp = ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_DGRAM;
+        if (fd > 2 && fd != stopRead && !udp) ::close(fd);
+    }
+}
+
 }  // namespace
 
 void DropWatch::Start(const std::vector<Receiver>& watched)
@@ -54,8 +76,11 @@ void DropWatch::Start(const std::vector<Receiver>& watched)
     const pid_t pid = ::fork();
     if (pid == 0) {
         // Nothing may leave this block: what lies beyond it is the run's.
-        ::close(stop[1]);
+        // Nor may the run's other descriptors stay open here: a page's
+        // connection, its listening socket or the recording would outlive
+        // their close in the run.
         try {
+            KeepOnlyWhatTheWatchNeeds(stop[0]);
             Watch(stream, watched, rate, stop[0]);
         } catch (...) {
         }

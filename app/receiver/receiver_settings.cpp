@@ -1,5 +1,6 @@
 #include "receiver_settings.h"
 
+#include "number_text.h"
 #include "wirecatch_contract.h"
 
 #include <cmath>
@@ -77,6 +78,22 @@ bool ApplyReceiverOverrides(Tree& tree, const ReceiverOverrides& overrides, std:
                                     *overrides.mode, error))
         return false;
     return true;
+}
+
+std::string PortOutOfRange(const Tree& tree)
+{
+    for (const Tree::Node& node : tree.Nodes()) {
+        if (!node.fromModule || node.kind != "Wirecatch") continue;
+        Tarv_Channel* port = node.channel->GetChildFromLinkPosition(wirecatch::kLocalPortSlot, 0);
+        const long at = tree.IndexOf(port);
+        const Tree::Node* value = at < 0 ? nullptr : &tree.Nodes()[static_cast<std::size_t>(at)];
+        if (!value || value->fromModule || value->kind != "Value") continue;
+        const float number = static_cast<Quen_FloatChannel*>(port)->GetFloat();
+        if (number >= 0.0f && number < 65536.0f) continue;
+        return "channel \"" + value->id + "\": \"value\" " + FloatText(number) + " is the port of \"" +
+               node.id + "\" and must be from 0 to 65535";
+    }
+    return {};
 }
 
 std::optional<int> ReceiverPort(const Tree& tree)

@@ -32,6 +32,10 @@ Tarv_Channel* SettingChannel(Tree& tree, Tarv_Channel& receiver, int slot, const
 // computes its value and cannot be set).
 bool ApplyReceiverOverrides(Tree& tree, const ReceiverOverrides& overrides, std::string* error);
 
+// Empty when every receiver's port (the host's Value at its slot 1) is from
+// 0 to 65535; otherwise why not, naming the channel, for a project file.
+std::string PortOutOfRange(const Tree& tree);
+
 // The port the first receiver reads from its slot 1, as it converts it
 // (truncated); none when there is no receiver, nothing linked or no port from
 // 1 to 65535 (the system then picks one, which nobody is told).

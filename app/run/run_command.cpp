@@ -4,6 +4,7 @@
 #include "default_tree.h"
 #include "drop_watch.h"
 #include "event_printer.h"
+#include "fan_out.h"
 #include "local_addresses.h"
 #include "log_printer.h"
 #include "receiver_settings.h"
@@ -25,7 +26,9 @@
 #include "recorder.h"
 #endif
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace vantrel::app {
@@ -41,6 +44,19 @@ int BuildTree(Tree& tree, const RunOptions& options, std::string* error)
     if (options.given.port) overrides.port = options.port;
     if (options.given.mode) overrides.mode = options.mode;
     if (!LoadProjectFile(options.projectFile, tree, error)) return 2;
+    if (std::string range = PortOutOfRange(tree); !range.empty()) {
+        *error = range;
+        return 2;
+    }
+    if (std::string chain = FindFanOut(tree); !chain.empty()) {
+        *error = "the project " + options.projectFile +
+                 " fans out without bound: one datagram can cost more than " +
+                 std::to_string(kMaxEvaluationsPerDatagram) + " evaluations along " + chain +
+                 " (a Sheafsifter evaluates what is at its slots 3 and 4 once per element of a bundle, so "
+                 "each one "
+                 "in such a chain multiplies the work): link a Tagsifter at slot 3 instead";
+        return 2;
+    }
     return ApplyReceiverOverrides(tree, overrides, error) ? 0 : 2;
 }
 
@@ -115,6 +131,10 @@ bool StartWeb(const Tree& tree, const RunOptions::Web& where, WebFeed& feed, std
                           receivers.empty() ? "no receiver" : Where(receivers.front()), ReceiverPort(tree)});
     if (!web->Start(error)) return false;
     std::fprintf(stderr, "web %s\n", web->Url().c_str());
+    if (!web->LoopbackOnly())
+        ShowError("the page is open to the network on " + web->Url() +
+                  ": anyone who reaches this machine sees the traffic (--web 127.0.0.1:PORT keeps it to this "
+                  "machine)");
     return true;
 }
 #endif
@@ -151,6 +171,12 @@ void RunTree(Tree& tree, const RunOptions& options, EventPrinter& printer, SetUp
     RunLoop(tree.TheCycle(), printer, {options.rate, options.cycles, options.seconds}, &stats, watcher,
             afterFirstCycle);
     setUp.End();
+    // A reader that went ends the run as a stop does; any other failure is said.
+    if (printer.WriteError() != 0 && printer.WriteError() != EPIPE) {
+        ShowError(std::string("cannot write to stdout: ") + std::strerror(printer.WriteError()) +
+                  " (the run stopped)");
+        outcome.exitCode = 1;
+    }
     drops.Stop();
 #ifdef VANTREL_WEB
     web.reset();  // its last read of the drops is before the socket goes

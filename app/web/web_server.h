@@ -1,34 +1,26 @@
-// The live page: one HTML page of our own at "/" and its stream of
-// Server-Sent Events at "/events" (optionally "/events?filter=PATTERN"),
-// served by cpp-httplib on threads of its own. A thread of the server takes
-// the feed's hand-overs at most 20 times a second and keeps what the page
-// shows; each stream sends, after every hand-over, what changed since its
-// last event. Anything but GET of those two paths is answered 404; at most
-// kMaxStreams streams are held (503 beyond); nothing comes from the file
-// system. A stalled browser holds only its own stream (until the write
-// times out), never the cycle.
+// The live page's server: our page at "/" and its stream of Server-Sent
+// Events at "/events" ("/events?filter=PATTERN"), answered by one thread of
+// its own that waits on every connection at once (poll). It is bounded by
+// construction: at most kMaxConnections connections (one more is closed at
+// once), each with a request head of at most HttpHead::kMaxBytes that must
+// come whole within kHeadDeadline, at most kMaxStreams streams (503 beyond),
+// and a stream that stops reading is dropped once kMaxBacklog bytes wait for
+// it or nothing of its backlog went for kStallDeadline. Anything but GET of
+// the two paths is answered 404; nothing comes from the file system. The
+// same thread takes the feed's hand-overs at most 20 times a second and
+// sends each stream what changed; the cycle never waits for it.
 #pragma once
 
 #include "web_feed.h"
 
-#include <condition_variable>
-#include <cstdint>
-#include <deque>
-#include <memory>
-#include <mutex>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
-
-namespace httplib {
-class Server;
-class DataSink;
-}  // namespace httplib
 
 namespace vantrel::app {
-
-class AddressPattern;
 
 struct WebSettings {
     std::string address = "127.0.0.1";
@@ -39,7 +31,11 @@ struct WebSettings {
 
 class WebServer {
 public:
+    static constexpr int kMaxConnections = 64;
     static constexpr int kMaxStreams = 8;
+    static constexpr std::size_t kMaxBacklog = 1 << 20;
+    static constexpr std::chrono::seconds kHeadDeadline{5};
+    static constexpr std::chrono::seconds kStallDeadline{5};
 
     WebServer(WebFeed& feed, const WebSettings& settings);
     ~WebServer();
@@ -49,59 +45,23 @@ public:
     // Binds and starts serving; false with the reason when the address or
     // port cannot be had.
     bool Start(std::string* error);
-    // The page's address, "http://127.0.0.1:8080/".
+    // The page's address, "http://127.0.0.1:8080/", "http://[::1]:8080/".
     std::string Url() const;
+    // Whether only this machine can reach the page (a loopback address).
+    bool LoopbackOnly() const { return loopback; }
     // Ends the streams and the server; also done by the destructor.
     void Stop();
 
 private:
-    struct PageRow {
-        std::string address;
-        std::string arguments;
-        std::vector<float> values;
-        std::uint64_t count = 0;
-        std::uint64_t countSecondAgo = 0;
-        std::uint64_t rate = 0;     // messages in the last whole second
-        std::uint64_t changed = 0;  // the hand-over that last changed it
-    };
-    struct PageLine {
-        std::uint64_t number;
-        int row;
-        std::string text;
-    };
-    // What one stream has sent so far.
-    struct Cursor {
-        bool sent = false;
-        std::uint64_t handOver = 0;
-        std::uint64_t line = 0;
-    };
-    class StreamSlot;
-
-    void TakeLoop();
-    void Merge(const WebBatch& batch);
-    void EverySecond();
-    bool SendNext(httplib::DataSink& sink, Cursor& cursor, const AddressPattern* filter,
-                  const std::string& filterText, const std::string& filterError);
-    std::string Event(Cursor& cursor, const AddressPattern* filter, const std::string& filterText,
-                      const std::string& filterError) const;
+    class Connections;
 
     WebFeed& feed;
     WebSettings settings;
-    std::unique_ptr<httplib::Server> server;
-    std::thread listener;
-    std::thread taker;
+    int listenSocket = -1;
     int boundPort = 0;
-
-    mutable std::mutex stateLock;  // the page's state; the cycle never takes it
-    std::condition_variable changed;
-    bool stopping = false;
-    std::uint64_t handOvers = 0;
-    std::vector<PageRow> rows;
-    std::deque<PageLine> lines;
-    std::uint64_t lineCount = 0;
-    WebCounts counts;
-    std::optional<std::uint64_t> dropped;
-    int streams = 0;
+    bool loopback = true;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
 };
 
 }  // namespace vantrel::app

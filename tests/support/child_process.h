@@ -21,6 +21,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return pid > 0; }
+    int Pid() const { return pid; }
 
     // The next whole line of stdout (or stderr), without its line end; none
     // when the stream ends or `timeout` passes first.

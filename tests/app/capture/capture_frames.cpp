@@ -2,6 +2,8 @@
 
 #include <pcap/pcap.h>
 
+#include <fstream>
+
 namespace vantrel::test {
 namespace {
 
@@ -83,6 +85,56 @@ bool WriteCapture(const std::string& path, int linkType, const std::vector<Captu
     pcap_dump_close(dumper);
     pcap_close(dead);
     return true;
+}
+
+namespace {
+
+// Little-endian words, as a pcapng section whose byte-order magic says so.
+void PutWord(std::string& out, std::uint32_t word)
+{
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((word >> (8 * i)) & 0xFF);
+}
+
+// A block: type, total length, `body` padded to 4 bytes, total length again.
+std::string Block(std::uint32_t type, std::string body)
+{
+    body.resize((body.size() + 3) / 4 * 4, '\0');
+    const auto total = static_cast<std::uint32_t>(body.size() + 12);
+    std::string block;
+    PutWord(block, type);
+    PutWord(block, total);
+    block += body;
+    PutWord(block, total);
+    return block;
+}
+
+}  // namespace
+
+bool WritePcapng(const std::string& path, int linkType, const std::vector<CaptureFrame>& frames)
+{
+    std::string section;
+    PutWord(section, 0x1A2B3C4D);  // byte-order magic
+    PutWord(section, 1);           // version 1.0
+    PutWord(section, 0xFFFFFFFF);  // section length not given
+    PutWord(section, 0xFFFFFFFF);
+    std::string file = Block(0x0A0D0D0A, section);
+    std::string interface;
+    PutWord(interface, static_cast<std::uint32_t>(linkType));  // link type, then 16 bits reserved
+    PutWord(interface, 65535);                                 // snap length
+    file += Block(1, interface);
+    for (const CaptureFrame& frame : frames) {
+        const auto stamp = static_cast<std::uint64_t>(frame.microseconds);
+        std::string packet;
+        PutWord(packet, 0);  // interface 0
+        PutWord(packet, static_cast<std::uint32_t>(stamp >> 32));
+        PutWord(packet, static_cast<std::uint32_t>(stamp));
+        PutWord(packet, static_cast<std::uint32_t>(frame.bytes.size()));
+        PutWord(packet, static_cast<std::uint32_t>(frame.bytes.size()));
+        file += Block(6, packet + frame.bytes);
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << file;
+    return static_cast<bool>(out);
 }
 
 }  // namespace vantrel::test

@@ -34,4 +34,9 @@ struct CaptureFrame {
 // A pcap file of `frames`; false when it cannot be written.
 bool WriteCapture(const std::string& path, int linkType, const std::vector<CaptureFrame>& frames);
 
+// The same as pcapng (one section, one interface of microsecond time stamps),
+// written byte by byte: libpcap writes no pcapng, and a time stamp may be any
+// 64-bit value here.
+bool WritePcapng(const std::string& path, int linkType, const std::vector<CaptureFrame>& frames);
+
 }  // namespace vantrel::test

@@ -14,10 +14,15 @@
 #include <nlohmann/json.hpp>
 #include <pcap/pcap.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -283,7 +288,7 @@ TEST_F(RecordReplay, AFilterSelectsAndLoopsRepeatAsFastAsPossible)
     std::string account;
     // The payload's first two bytes are "/a" (0x2f61).
     const std::vector<json> replayed = ReplayedLines(
-        capture.path, 4, {"--filter", "udp[8:2] = 0x2f61", "--loop", "2", "--speed", "0"}, account);
+        capture.path, 4, {"--capture-filter", "udp[8:2] = 0x2f61", "--loop", "2", "--speed", "0"}, account);
     EXPECT_EQ(replayed, (std::vector<json>{shown[0], shown[2], shown[0], shown[2]}));
     EXPECT_EQ(account.rfind("replay: sent 4 datagrams", 0), 0u) << account;
     EXPECT_NE(account.find("filtered 2"), std::string::npos) << account;
@@ -399,10 +404,16 @@ TEST_F(RecordReplay, ABadCaptureIsOneLineAndExitCodeTwo)
 {
     TempFile text(".txt");
     std::ofstream(text.path) << "tcpdump -i lo -w show.pcap\n";
-    TempFile cut(".pcap");
     const std::string frame = Ipv4Udp(std::string("/a\0\0,\0\0\0", 8));
-    ASSERT_TRUE(WriteCapture(cut.path, DLT_RAW, {{frame, 0}, {frame, 1000}, {frame, 2000}}));
-    std::filesystem::resize_file(cut.path, std::filesystem::file_size(cut.path) - 10);
+    TempFile cutInFirst(".pcap");
+    ASSERT_TRUE(WriteCapture(cutInFirst.path, DLT_RAW, {{frame, 0}}));
+    std::filesystem::resize_file(cutInFirst.path, std::filesystem::file_size(cutInFirst.path) - 10);
+    // A time stamp past 2^63 ns (2^63 - 1 microseconds), and one in the year
+    // 2262, past the last whole second that 64 bits of nanoseconds hold.
+    TempFile farFuture(".pcapng");
+    ASSERT_TRUE(WritePcapng(farFuture.path, DLT_RAW, {{frame, 0}, {frame, INT64_MAX}}));
+    TempFile pastNanoseconds(".pcapng");
+    ASSERT_TRUE(WritePcapng(pastNanoseconds.path, DLT_RAW, {{frame, 9'223'372'036'000'000}}));
     TempFile noUdp(".pcap");
     const std::string arp = std::string(12, '\x02') + std::string("\x08\x06", 2) + std::string(28, '\0');
     const std::string tcp = LinkHeader(DLT_EN10MB) + Ipv4Udp("", {.protocol = 6});
@@ -413,10 +424,18 @@ TEST_F(RecordReplay, ABadCaptureIsOneLineAndExitCodeTwo)
     const std::vector<std::pair<std::string, BadCapture>> cases = {
         {text.path, {"NotACapture", {}, "is no capture file libpcap reads: unknown file format"}},
         {text.path + ".missing", {"Missing", {}, "No such file or directory"}},
-        {cut.path, {"CutInTheMiddle", {}, "cut short after 2 packets"}},
+        {cutInFirst.path, {"CutInItsFirstPacket", {}, "0 packets, no UDP datagram to send among them; "}},
+        {farFuture.path, {"TimeStampPast2To63Nanoseconds", {}, "packet 2 has a time stamp out of range"}},
+        {pastNanoseconds.path, {"TimeStampPastTheYear2262", {}, "packet 1 has a time stamp out of range"}},
         {noUdp.path, {"NoUdp", {}, "no UDP datagram to send among them; skipped 2 (not UDP 2"}},
-        {good.path, {"EverythingFiltered", {"--filter", "udp port 9"}, "filtered 1"}},
-        {good.path, {"FilterThatDoesNotCompile", {"--filter", "udp prot 9"}, "--filter 'udp prot 9': "}},
+        {good.path, {"EverythingFiltered", {"--capture-filter", "udp port 9"}, "filtered 1"}},
+        {good.path,
+         {"FilterThatDoesNotCompile", {"--capture-filter", "udp prot 9"}, "--capture-filter 'udp prot 9': "}},
+        {good.path,
+         {"TheOldSpellingOfTheFilter",
+          {"--filter", "udp port 9"},
+          "replay takes a capture filter as --capture-filter 'udp port 9' (--filter is run's, for OSC "
+          "patterns)"}},
         {good.path, {"BadDestination", {"--to", "localhost:9000"}, "--to localhost:9000: give an IPv4"}},
         {good.path, {"PortOutOfRange", {"--to", "127.0.0.1:70000"}, "--to 127.0.0.1:70000: give an IPv4"}},
         {good.path, {"NegativeSpeed", {"--speed", "-1"}, "--speed"}},
@@ -432,6 +451,42 @@ TEST_F(RecordReplay, ABadCaptureIsOneLineAndExitCodeTwo)
         ASSERT_EQ(replay.err.size(), 1u) << testing::PrintToString(replay.err);
         EXPECT_EQ(replay.err[0].rfind("vantrel: ", 0), 0u) << replay.err[0];
         EXPECT_NE(replay.err[0].find(c.words), std::string::npos) << replay.err[0];
+    }
+}
+
+// A capture cut short, as by a power failure during tcpdump -U: every whole
+// packet before the cut is played, and one line says where it was cut.
+TEST_F(RecordReplay, ACaptureCutShortPlaysWhatIsWholeAndSaysWhereItWasCut)
+{
+    const std::vector<CaptureFrame> frames = {{Ipv4Udp(std::string("/a\0\0,\0\0\0", 8)), 0},
+                                              {Ipv4Udp(std::string("/b\0\0,\0\0\0", 8)), 250'000},
+                                              {Ipv4Udp(std::string("/c\0\0,\0\0\0", 8)), 500'000}};
+    TempFile pcap(".pcap");
+    ASSERT_TRUE(WriteCapture(pcap.path, DLT_RAW, frames));
+    TempFile pcapng(".pcapng");
+    ASSERT_TRUE(WritePcapng(pcapng.path, DLT_RAW, frames));
+    for (const std::string& path : {pcap.path, pcapng.path}) {
+        SCOPED_TRACE(path);
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) - 10);
+        const int port = FreeUdpPort();
+        auto run = StartRun(port);
+        Finished replay = Replay({path, "--to", std::to_string(port), "--speed", "0"});
+        EXPECT_EQ(replay.exitCode, 0);
+        ASSERT_EQ(replay.out.size(), 1u);
+        EXPECT_EQ(replay.out[0].rfind("replay: sent 2 datagrams", 0), 0u) << replay.out[0];
+        ASSERT_EQ(replay.err.size(), 1u) << testing::PrintToString(replay.err);
+        EXPECT_EQ(replay.err[0].rfind("vantrel: replay: " + path + ": it is cut short after 2 packets: ", 0),
+                  0u)
+            << replay.err[0];
+        EXPECT_NE(
+            replay.err[0].find("; the packets before the cut (to 0:00:00.250 of the capture) were played"),
+            std::string::npos)
+            << replay.err[0];
+        std::vector<json> lines = Lines(*run, 2);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0]["address"], "/a");
+        EXPECT_EQ(lines[1]["address"], "/b");
+        Stop(*run);
     }
 }
 
@@ -499,8 +554,123 @@ TEST_F(RecordReplay, ADiskThatFillsLaterStopsTheRecordingAndTheRunGoesOn)
     const std::vector<json> after = Lines(run, 1);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0]["address"], "/after");
+    // The account: what the file holds, and every other datagram as not recorded.
     const std::vector<std::string> errors = Stop(run);
-    EXPECT_FALSE(HasPrefix(errors, "vantrel: record")) << "the failure is said once";
+    EXPECT_FALSE(HasPrefix(errors, "vantrel: recording stopped")) << "the failure is said once";
+    static const std::regex account(
+        "vantrel: recorded (\\d+) datagrams in (.*); (\\d+) not recorded after the error "
+        "\\(cannot write (.*): File too large\\)");
+    const auto said = std::find_if(errors.begin(), errors.end(), [](const std::string& line) {
+        return line.rfind("vantrel: record", 0) == 0;
+    });
+    ASSERT_NE(said, errors.end()) << testing::PrintToString(errors);
+    std::smatch field;
+    ASSERT_TRUE(std::regex_match(*said, field, account)) << *said;
+    EXPECT_EQ(std::stoul(field[1]) + std::stoul(field[3]), 41u) << *said;
+    EXPECT_EQ(field[2], capture.path);
+}
+
+// A FIFO as the recording, whose writes block: with a reader that opened it
+// and never reads (the writer fills it, then waits), or with no reader at all
+// (the writer waits in its open). The run still answers a stop within a few
+// seconds, with its account; a second stop ends it at once.
+class BlockedRecording : public RecordReplay {
+protected:
+    void SetUp() override
+    {
+        fifo = TempPath("blocked.fifo");
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    }
+    void TearDown() override
+    {
+        if (reader >= 0) close(reader);
+        std::filesystem::remove(fifo);
+    }
+
+    // `vantrel run --record FIFO`, bound, showing nothing on stdout.
+    std::unique_ptr<ChildProcess> StartRecording(int port)
+    {
+        auto run = std::make_unique<ChildProcess>(
+            VANTREL_PROGRAM,
+            std::vector<std::string>{"run", "--port", std::to_string(port), "--rate", "0", "--filter",
+                                     "/nothing", "--seconds", "60", "--record", fifo});
+        std::vector<std::string> seen;
+        EXPECT_TRUE(run->Started() && run->WaitForStderr(kReady, 10s, seen)) << testing::PrintToString(seen);
+        return run;
+    }
+
+    std::string fifo;
+    int reader = -1;
+};
+
+TEST_F(BlockedRecording, AReaderThatNeverReadsLosesWhatIsSaidAndTheStopIsAnsweredWithTheAccount)
+{
+    reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int port = FreeUdpPort();
+    auto run = StartRecording(port);
+    // More than the FIFO (64 KiB) and the queue (4096 datagrams) take.
+    UdpPeer sender;
+    const std::string message =
+        std::string("/fill\0\0\0,s\0\0", 12) + std::string(100, 'x') + std::string(4, '\0');
+    for (int i = 0; i < 6000; ++i) {
+        ASSERT_TRUE(sender.Send(port, message));
+        if (i % 50 == 49) std::this_thread::sleep_for(1ms);
+    }
+    std::optional<std::string> lost;
+    while (auto line = run->StderrLine(10s))
+        if (line->rfind("vantrel: recording: ", 0) == 0) {
+            lost = line;
+            break;
+        }
+    ASSERT_TRUE(lost) << "no line while the writer is blocked";
+    EXPECT_NE(lost->find(" not recorded in the last second: the disk writes fell behind (the run goes on)"),
+              std::string::npos)
+        << *lost;
+
+    run->Signal(SIGINT);
+    EXPECT_EQ(run->Wait(10s), 0) << "the stop waits for the writer a bounded time";
+    const std::vector<std::string> errors = run->RemainingStderr();
+    static const std::regex account(
+        "vantrel: recorded (\\d+) datagrams in (.*); (\\d+) not recorded: the file took "
+        "no writes in the last 2 s \\(a reader that stopped reading, a hung disk\\)");
+    std::smatch field;
+    const auto said = std::find_if(errors.begin(), errors.end(), [&](const std::string& line) {
+        return std::regex_match(line, field, account);
+    });
+    ASSERT_NE(said, errors.end()) << testing::PrintToString(errors);
+    EXPECT_EQ(field[2], fifo);
+    EXPECT_GT(std::stoul(field[3]), 4096u) << *said;
+}
+
+TEST_F(BlockedRecording, WithNoReaderTheStopIsAnsweredAndASecondStopEndsTheRunAtOnce)
+{
+    struct Case {
+        const char* name;
+        int signals;
+        int exitCode;
+        const char* line;  // one of the lines
+    } cases[] = {
+        {"OneStop", 1, 0, "not recorded: the file took no writes in the last 2 s"},
+        {"TwoStops", 2, 128 + SIGINT, "not recorded: the run was ended at once"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto run = StartRecording(FreeUdpPort());
+        for (int i = 0; i < row.signals; ++i) {
+            // Two signals sent at once would be taken as one.
+            if (i > 0) std::this_thread::sleep_for(300ms);
+            run->Signal(SIGINT);
+        }
+        EXPECT_EQ(run->Wait(10s), row.exitCode);
+        const std::vector<std::string> errors = run->RemainingStderr();
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& line) {
+            return line.find(row.line) != std::string::npos;
+        })) << testing::PrintToString(errors);
+        EXPECT_TRUE(HasPrefix(errors, "vantrel: recorded 0 datagrams in " + fifo + "; 0 not recorded: "))
+            << testing::PrintToString(errors);
+    }
 }
 
 }  // namespace

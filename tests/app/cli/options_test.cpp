@@ -151,7 +151,8 @@ TEST(WatchOptions, WebTakesAPortAndAnAddress)
     };
     for (const Case& c :
          {Case{"8080", "127.0.0.1", 8080}, Case{"0", "127.0.0.1", 0}, Case{"0.0.0.0:65535", "0.0.0.0", 65535},
-          Case{"192.168.1.20:80", "192.168.1.20", 80}}) {
+          Case{"192.168.1.20:80", "192.168.1.20", 80}, Case{"::1:8080", "::1", 8080},
+          Case{"[::1]:8080", "::1", 8080}, Case{"[fe80::1]:0", "fe80::1", 0}}) {
         SCOPED_TRACE(c.given);
         CommandLine line;
         EXPECT_EQ(Parse({"run", "--web", c.given}, line), -1);
@@ -174,6 +175,7 @@ TEST(WatchOptions, BadOnesExitWithTwo)
 #ifdef VANTREL_WEB
         {"run", "--web", "65536"},    {"run", "--web", "x:"},   {"run", "--web", ":80"},
         {"run", "--web", "-1"},       {"run", "--web", "a:b"},  {"run", "--web", ""},
+        {"run", "--web", "[]:80"},
 #endif
     };
     testing::internal::CaptureStderr();

@@ -46,6 +46,24 @@ std::string Edited(std::string text, const std::string& anchor, const std::strin
 // The line of channel `id` in a saved tree.
 std::string Channel(const std::string& id) { return "{\"id\":\"" + id + "\""; }
 
+// A receiver, and `depth` Sheafsifters that read its packet, each the
+// decoder (slot 3) of the one before, the last with a Tagsifter.
+std::string SheafsifterChain(int depth)
+{
+    std::string channels = R"({"id": "rx", "module": "Wirecatch", "links": [{"slot": 7, "to": "packet"}]},
+      {"id": "packet", "type": "Buffer"}, {"id": "element", "type": "Buffer"},
+      {"id": "messages", "module": "Tagsifter", "links": [{"slot": 0, "to": "element"}]})";
+    for (int i = 1; i <= depth; ++i) {
+        const std::string next = i < depth ? "s" + std::to_string(i + 1) : "messages";
+        channels += ",\n      {\"id\": \"s" + std::to_string(i) +
+                    R"(", "module": "Sheafsifter", "links": [{"slot": 0, "to": "packet"}, )"
+                    R"({"slot": 2, "to": "element"}, {"slot": 3, "to": ")" +
+                    next + "\"}]}";
+    }
+    return R"({"version": 1, "channels": [)" + channels +
+           R"(], "cycle": [{"channel": "rx"}, {"after": 0, "channel": "s1"}]})";
+}
+
 // A project of a receiver whose Buffer output goes to `outputType`.
 std::string ReceiverProject(const std::string& outputType, const std::string& module = "Wirecatch")
 {
@@ -153,6 +171,17 @@ std::vector<BadProject> BadProjects(const std::string& path)
          Edited(tree, Channel("monitor"), "{\"slot\":6,\"to\":\"decodeMode\"}",
                 "{\"slot\":6,\"to\":\"decodeMode\"},{\"slot\":7,\"to\":\"bundles\"}"),
          2, "links form a loop, \"monitor\" slot 7 -> \"bundles\" slot 4 -> \"monitor\""},
+        // Work without bound: Sheafsifters that evaluate one another per element.
+        {"a chain of Sheafsifters", SheafsifterChain(3), 2,
+         "fans out without bound: one datagram can cost more than 100000 evaluations along \"s1\" slot 3 -> "
+         "\"s2\" slot 3 -> \"s3\" slot 3 -> \"messages\" (a Sheafsifter evaluates what is at its slots 3 and "
+         "4 "
+         "once per element of a bundle"},
+        // A receiver's port the system would take modulo 65536.
+        {"a port past 65535", Edited(tree, Channel("localPort"), "5000.0", "88536.0"), 2,
+         "channel \"localPort\": \"value\" 88536 is the port of \"receiver\" and must be from 0 to 65535"},
+        {"a port below 0", Edited(tree, Channel("localPort"), "5000.0", "-1.0"), 2,
+         "channel \"localPort\": \"value\" -1 is the port of \"receiver\""},
         // Module names: a plain file name of the plug-in folder, never a path.
         {"module up and out of the folder",
          Edited(tree, Channel("receiver"), "\"Wirecatch\"", "\"../host-test-modules/HostTestNode\""), 2,

@@ -5,6 +5,7 @@
 #include "child_process.h"
 #include "osc_bytes.h"
 #include "udp_peer.h"
+#include "temp_path.h"
 #include "test_ports.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -92,7 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
         SetUpCase{"Receives", "127.0.0.1", false, "", 0},
         SetUpCase{"PortInUse", "0.0.0.0", true,
                   "the port is in use by another program (Winsock 10048); choose another with --port", 1},
-        SetUpCase{"HostName", "localhost", false, kNoSuchAddress + LocalAddresses(), 1},
         SetUpCase{"AddressOfNoInterface", "203.0.113.77", false, kNoSuchAddress + LocalAddresses(), 1},
         SetUpCase{"Ipv6", "::1", false, kNoSuchAddress + LocalAddresses(), 1},
         SetUpCase{"LongerThan15", "127.000.000.0001", false, kNoSuchAddress + LocalAddresses(), 1}),
@@ -210,6 +212,52 @@ TEST_F(Running, AKilledRunLeavesNothingHoldingItsPort)
     EXPECT_TRUE(PortFreed(port)) << "127.0.0.1:" << port << " still bound after the run was killed";
 }
 
+// The descriptors the drop watcher's process holds, once it runs: it is the
+// run's only child.
+std::vector<std::string> WatcherDescriptors(int runPid)
+{
+    const std::string task =
+        "/proc/" + std::to_string(runPid) + "/task/" + std::to_string(runPid) + "/children";
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        std::ifstream children(task);
+        int watcher = 0;
+        if (children >> watcher) {
+            std::vector<std::string> held;
+            for (const auto& entry :
+                 std::filesystem::directory_iterator("/proc/" + std::to_string(watcher) + "/fd"))
+                held.push_back(entry.path().filename().string() + " " +
+                               std::filesystem::read_symlink(entry.path()).string());
+            return held;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return {};
+}
+
+// The watcher is forked from the run: it keeps the receiver's socket, whose
+// drops it reads, and its stop pipe, but not the run's other descriptors, or
+// a file or connection the run closes would stay open.
+TEST_F(Running, TheDropWatcherHoldsOnlyTheReceiversSocketAndItsPipe)
+{
+    const std::string recording = TempPath("watcher.pcap");
+    Start({"--record", recording});
+    std::vector<std::string> held = WatcherDescriptors(child->Pid());
+    ASSERT_FALSE(held.empty()) << "no drop watcher";
+    int sockets = 0, pipes = 0, others = 0;
+    for (const std::string& entry : held) {
+        if (entry.rfind("0 ", 0) == 0 || entry.rfind("1 ", 0) == 0 || entry.rfind("2 ", 0) == 0) continue;
+        const std::string target = entry.substr(entry.find(' ') + 1);
+        (target.rfind("socket:", 0) == 0 ? sockets : target.rfind("pipe:", 0) == 0 ? pipes : others) += 1;
+    }
+    EXPECT_GE(sockets, 1) << "the receiver's (and what the test lets it inherit): "
+                          << testing::PrintToString(held);
+    EXPECT_EQ(pipes, 1) << testing::PrintToString(held);
+    EXPECT_EQ(others, 0) << "the recording, for one: " << testing::PrintToString(held);
+    child->Signal(SIGTERM);
+    EXPECT_EQ(child->Wait(10s), 0);
+    std::filesystem::remove(recording);
+}
+
 TEST_F(Running, SighupStopsTheRunLikeSigterm)
 {
     Start();
@@ -232,6 +280,32 @@ TEST_F(Running, AClosedStdoutStopsTheRunWithTheStatsLineAndExitCodeZero)
     }
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(StatsDropped(child->RemainingStderr()), 0u);
+}
+
+// A stdout that cannot be written (a full disk: /dev/full) is no reader that
+// went: the run stops with one line that says why, its account and exit 1.
+TEST(FullStdout, AWriteThatFailsIsSaidWithTheStatsAndExitCodeOne)
+{
+    const int port = FreeUdpPort();
+    const std::string command = "exec " + std::string(VANTREL_PROGRAM) + " run --ip 127.0.0.1 --port " +
+                                std::to_string(port) + " --quiet --stats --seconds 30 > /dev/full";
+    ChildProcess run("/bin/sh", {"-c", command});
+    std::vector<std::string> seen;
+    ASSERT_TRUE(run.Started() &&
+                run.WaitForStderr(Receiving("127.0.0.1:" + std::to_string(port)), 10s, seen));
+    UdpPeer peer;
+    std::optional<int> exitCode;
+    for (int i = 0; i < 100 && !exitCode; ++i) {
+        ASSERT_TRUE(peer.Send(port, OscMessage("/full", {i})));
+        exitCode = run.Wait(50ms);
+    }
+    EXPECT_EQ(exitCode, 1);
+    const std::vector<std::string> errors = run.RemainingStderr();
+    EXPECT_TRUE(std::find(errors.begin(), errors.end(),
+                          "vantrel: cannot write to stdout: No space left on device (the run stopped)") !=
+                errors.end())
+        << testing::PrintToString(errors);
+    EXPECT_TRUE(StatsDropped(errors)) << "the stats line: " << testing::PrintToString(errors);
 }
 
 }  // namespace

@@ -284,6 +284,25 @@ TEST(RunBounds, CyclesAndSecondsEndTheRunWithExitCodeZero)
     }
 }
 
+// A host name for --ip is resolved (the plug-in takes dotted IPv4 text), and
+// what it resolved to is said.
+TEST(RunBounds, AHostNameForIpIsResolvedAndSaid)
+{
+    const int port = FreeUdpPort();
+    ChildProcess child(VANTREL_PROGRAM, {"run", "--ip", "localhost", "--port", std::to_string(port),
+                                         "--cycles", "1", "--quiet"});
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(20s), 0);
+    const std::vector<std::string> errors = child.RemainingStderr();
+    ASSERT_GE(errors.size(), 2u) << testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], "vantrel: localhost is 127.0.0.1");
+    EXPECT_NE(
+        std::find(errors.begin(), errors.end(),
+                  "vantrel: receiving OSC on 127.0.0.1:" + std::to_string(port) + " (UDP); Ctrl-C stops"),
+        errors.end())
+        << testing::PrintToString(errors);
+}
+
 TEST(RunBounds, APortInUseWithKeepGoingRunsOnAndQuietHidesOnlyTheSetUpLines)
 {
     const int port = FreeUdpPort();

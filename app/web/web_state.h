@@ -1,0 +1,74 @@
+// What the live page shows, kept by the server's thread from the feed's
+// hand-overs: the address table's rows, the last lines and the receiver's
+// counts, and for each stream the event that tells it what changed since its
+// last one.
+#pragma once
+
+#include "address_pattern.h"
+#include "web_feed.h"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel::app {
+
+// One stream's filter and what it has been sent so far.
+struct WebStream {
+    std::string filterText;
+    std::string filterError;
+    std::optional<AddressPattern> filter;
+    bool sent = false;
+    std::uint64_t handOver = 0;
+    std::uint64_t line = 0;
+
+    // From the stream's "filter" query value; a refused pattern is kept with
+    // its reason, which the events carry.
+    void SetFilter(std::string text);
+};
+
+class WebState {
+public:
+    explicit WebState(std::string listening) : listening(std::move(listening)) {}
+
+    // A hand-over taken from the feed.
+    void Merge(const WebBatch& batch);
+    // Once a second: the rates, and the kernel's drop count when known.
+    void EverySecond(std::optional<std::uint64_t> drops);
+    // After a Merge or EverySecond: what the streams are sent next.
+    void HandOver() { ++handOvers; }
+    // Whether `stream` has not yet been sent what the last hand-over brought.
+    bool Behind(const WebStream& stream) const { return !stream.sent || stream.handOver != handOvers; }
+    // Appends to `out` the event for `stream`: the counts, the rows changed
+    // since its last event (all at first) and the lines after it, both
+    // through its filter.
+    void AppendEvent(WebStream& stream, std::string& out) const;
+
+private:
+    struct PageRow {
+        std::string address;
+        std::string arguments;
+        std::vector<float> values;
+        std::uint64_t count = 0;
+        std::uint64_t countSecondAgo = 0;
+        std::uint64_t rate = 0;     // messages in the last whole second
+        std::uint64_t changed = 0;  // the hand-over that last changed it
+    };
+    struct PageLine {
+        std::uint64_t number;
+        int row;
+        std::string text;
+    };
+
+    std::string listening;  // where the receiver listens, "0.0.0.0:5000"
+    std::uint64_t handOvers = 0;
+    std::vector<PageRow> rows;
+    std::deque<PageLine> lines;
+    std::uint64_t lineCount = 0;
+    WebCounts counts;
+    std::optional<std::uint64_t> dropped;
+};
+
+}  // namespace vantrel::app
