@@ -221,8 +221,6 @@ void AddReplayCommand(CLI::App& program, ReplayOptions& options)
         ->add_option("--capture-filter", options.filter,
                      "Only the datagrams this capture filter selects, e.g. 'udp port 8000'")
         ->type_name("FILTER");
-    // The old spelling, refused by name after the parse: run's --filter takes OSC patterns.
-    replay->add_option("--filter")->group("");
     replay
         ->add_option("--speed", options.speed,
                      "Faster (2) or slower (0.5) than recorded; 0 as fast as possible (default 1)")
@@ -288,7 +286,16 @@ std::string Unexpected(const CLI::App& command)
     if (extras.empty()) return {};
     const std::string& word = extras.front();
     const std::string see = " (see vantrel help " + command.get_name() + ")";
-    if (word.size() > 1 && word[0] == '-') return "unknown option " + word.substr(0, word.find('=')) + see;
+    // replay's capture filter by its old name: run's --filter takes OSC patterns.
+    const std::size_t equals = word.find('=');
+    if (command.get_name() == "replay" && word.substr(0, equals) == "--filter") {
+        const std::string value = equals != std::string::npos ? word.substr(equals + 1)
+                                  : extras.size() > 1         ? extras[1]
+                                                              : "FILTER";
+        return "replay takes a capture filter as --capture-filter '" + value +
+               "' (--filter is run's, for OSC patterns)";
+    }
+    if (word.size() > 1 && word[0] == '-') return "unknown option " + word.substr(0, equals) + see;
     return "unexpected argument " + word + see;
 }
 
@@ -357,9 +364,6 @@ int ParseCommandLine(int argc, char** argv, CommandLine& line)
     }
 #if VANTREL_RECORDING
     if (chosen == replay) line.command = Command::Replay;
-    if (chosen == replay && fault.empty() && replay->count("--filter") > 0)
-        fault = "replay takes a capture filter as --capture-filter '" +
-                replay->get_option("--filter")->results().front() + "' (--filter is run's, for OSC patterns)";
 #endif
     if (!fault.empty()) {
         ShowError(fault);

@@ -212,47 +212,54 @@ TEST_F(Running, AKilledRunLeavesNothingHoldingItsPort)
     EXPECT_TRUE(PortFreed(port)) << "127.0.0.1:" << port << " still bound after the run was killed";
 }
 
-// The descriptors the drop watcher's process holds, once it runs: it is the
-// run's only child.
-std::vector<std::string> WatcherDescriptors(int runPid)
+// What the drop watcher's process (the run's only child) holds beyond stdio.
+struct WatcherHolds {
+    int sockets = 0;
+    int pipes = 0;
+    int others = 0;
+    std::vector<std::string> listing;  // "N target" for each descriptor
+};
+
+WatcherHolds ReadWatcher(int runPid)
 {
-    const std::string task =
-        "/proc/" + std::to_string(runPid) + "/task/" + std::to_string(runPid) + "/children";
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        std::ifstream children(task);
-        int watcher = 0;
-        if (children >> watcher) {
-            std::vector<std::string> held;
-            for (const auto& entry :
-                 std::filesystem::directory_iterator("/proc/" + std::to_string(watcher) + "/fd"))
-                held.push_back(entry.path().filename().string() + " " +
-                               std::filesystem::read_symlink(entry.path()).string());
-            return held;
-        }
-        std::this_thread::sleep_for(10ms);
+    WatcherHolds holds;
+    std::ifstream children("/proc/" + std::to_string(runPid) + "/task/" + std::to_string(runPid) +
+                           "/children");
+    int watcher = 0;
+    if (!(children >> watcher)) return holds;
+    std::error_code failed;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(watcher) + "/fd", failed)) {
+        const std::string fd = entry.path().filename().string();
+        const std::string target = std::filesystem::read_symlink(entry.path(), failed).string();
+        holds.listing.push_back(fd + " " + target);
+        if (fd == "0" || fd == "1" || fd == "2") continue;
+        (target.rfind("socket:", 0) == 0 ? holds.sockets
+         : target.rfind("pipe:", 0) == 0 ? holds.pipes
+                                         : holds.others) += 1;
     }
-    return {};
+    return holds;
 }
 
 // The watcher is forked from the run: it keeps the receiver's socket, whose
 // drops it reads, and its stop pipe, but not the run's other descriptors, or
-// a file or connection the run closes would stay open.
+// a file or connection the run closes would stay open. It drops them right
+// after the fork: what it holds is read until it has, for at most 2 s.
 TEST_F(Running, TheDropWatcherHoldsOnlyTheReceiversSocketAndItsPipe)
 {
     const std::string recording = TempPath("watcher.pcap");
     Start({"--record", recording});
-    std::vector<std::string> held = WatcherDescriptors(child->Pid());
-    ASSERT_FALSE(held.empty()) << "no drop watcher";
-    int sockets = 0, pipes = 0, others = 0;
-    for (const std::string& entry : held) {
-        if (entry.rfind("0 ", 0) == 0 || entry.rfind("1 ", 0) == 0 || entry.rfind("2 ", 0) == 0) continue;
-        const std::string target = entry.substr(entry.find(' ') + 1);
-        (target.rfind("socket:", 0) == 0 ? sockets : target.rfind("pipe:", 0) == 0 ? pipes : others) += 1;
+    WatcherHolds holds;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        holds = ReadWatcher(child->Pid());
+        if (!holds.listing.empty() && holds.pipes == 1 && holds.others == 0) break;
+        std::this_thread::sleep_for(10ms);
     }
-    EXPECT_GE(sockets, 1) << "the receiver's (and what the test lets it inherit): "
-                          << testing::PrintToString(held);
-    EXPECT_EQ(pipes, 1) << testing::PrintToString(held);
-    EXPECT_EQ(others, 0) << "the recording, for one: " << testing::PrintToString(held);
+    ASSERT_FALSE(holds.listing.empty()) << "no drop watcher";
+    EXPECT_GE(holds.sockets, 1) << "the receiver's (and what the test lets it inherit): "
+                                << testing::PrintToString(holds.listing);
+    EXPECT_EQ(holds.pipes, 1) << testing::PrintToString(holds.listing);
+    EXPECT_EQ(holds.others, 0) << "the recording, for one: " << testing::PrintToString(holds.listing);
     child->Signal(SIGTERM);
     EXPECT_EQ(child->Wait(10s), 0);
     std::filesystem::remove(recording);
