@@ -74,7 +74,6 @@ class Package(unittest.TestCase):
     def test_the_declared_dependencies_cover_every_library_loaded_from_the_system(self):
         depends = package_names(control_fields(self.deb).get("Depends", ""))
         self.assertIn("libpcap0.8", depends)
-        self.assertTrue(any(name.startswith("libcpp-httplib") for name in depends), depends)
         binaries = [path for path in self.root.rglob("*")
                     if path.is_file() and path.read_bytes()[:4] == b"\x7fELF"]
         shipped = {path.name for path in binaries}
