@@ -5,12 +5,20 @@
 // named on stderr and the exit code is 1.
 //   vantrel_flood_check --sent N [--senders K] --output FILE --stats FILE [--kernel-dropped N]
 //   vantrel_flood_check --sent N [--senders K] --output FILE --reference --dropped N
+//   vantrel_flood_check --sent N [--senders K] --output FILE --text --dropped N
 // Each of K senders (default 1) sent datagrams 0 to N - 1. `--output` is
 // `vantrel run --json`'s stdout, `--stats` its stderr with the `--stats`
-// line; with `--reference` the output is the reference loop's, whose lines
-// have the same shape. On success one line on stdout:
-//   shown datagrams=N messages=N dropped=N [datagrams_per_s=X messages_per_s=X]
+// line; with `--filtered` vantrel's filter let nothing through, so that the
+// output is empty and the stats line accounts for every datagram taken. With
+// `--reference` the output is the limit loop's, whose lines have the same
+// shape; with `--text` it is oscdump's (`TIME /flood ii SEQ K`), whose lines
+// do not name the sender: of each datagram number, each of its messages
+// shows as often as the others, no more often than there are senders. On
+// success one line on stdout:
+//   shown datagrams=N messages=N dropped=N taken=N [datagrams_per_s=X messages_per_s=X]
 //     [all_sending_datagrams_per_s=X all_sending_s=T]
+// (taken: the datagrams the receiver took from its socket, shown or filtered;
+// the rates are of those).
 // With `--sender-report FILE` for each sender (vantrel_flood_send's stdout),
 // all_sending_datagrams_per_s is the receiver's rate while every sender was
 // sending: of each sender, the datagrams it sent between its marks inside
@@ -67,9 +75,11 @@ std::optional<std::uint64_t> Digits(std::string_view text)
 
 struct Stats {
     std::uint64_t cycles = 0, datagrams = 0, messages = 0, refusals = 0, dropped = 0;
+    std::optional<std::uint64_t> filtered;
 };
 
-// The one line `stats cycles=N datagrams=N messages=N refusals=N dropped=N`.
+// The one line `stats cycles=N datagrams=N messages=N refusals=N dropped=N`,
+// with ` filtered=N` when a filter was given.
 Stats ReadStats(const std::string& path)
 {
     std::ifstream in = Open(path);
@@ -95,7 +105,11 @@ Stats ReadStats(const std::string& path)
             *value = *number;
         }
         std::string rest;
-        if (words >> rest) Fail(path, ": stats line with more than expected: ", line);
+        if (words >> rest) {
+            constexpr std::string_view kFiltered = "filtered=";
+            if (rest.rfind(kFiltered, 0) == 0) stats.filtered = Digits(std::string_view(rest).substr(kFiltered.size()));
+            if (!stats.filtered || words >> rest) Fail(path, ": stats line with more than expected: ", line);
+        }
         found = stats;
     }
     if (!found) Fail(path, ": no stats line");
@@ -207,7 +221,7 @@ std::uint64_t WholeArgument(const nlohmann::json& value, std::uint64_t lineNumbe
     return static_cast<std::uint64_t>(number);
 }
 
-// Walks the event lines (`vantrel run --json`'s, or the reference loop's of
+// Walks the event lines (`vantrel run --json`'s, or the limit loop's of
 // the same shape): from each of at most `senders` senders, datagrams in
 // rising order, each with messages 0 to n - 1 of its kind; cycles rising.
 Shown ReadEventLines(const std::string& path, std::uint64_t sent, std::uint64_t senders,
@@ -286,6 +300,45 @@ Shown ReadEventLines(const std::string& path, std::uint64_t sent, std::uint64_t 
     return shown;
 }
 
+// oscdump's lines, `TIME /flood ii SEQ K`: of each datagram number, message
+// K shows as often as message 0, and message 0 no more often than there are
+// senders; a datagram shown is a message 0 shown.
+Shown ReadTextLines(const std::string& path, std::uint64_t sent, std::uint64_t senders)
+{
+    // Of each datagram number, how often each of its messages showed.
+    std::vector<std::uint8_t> counts(sent * vantrel::flood::kBundleSize, 0);
+    std::ifstream in = Open(path);
+    Shown shown;
+    std::string line;
+    std::uint64_t lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        std::istringstream words(line);
+        std::string time, address, types, seqText, indexText, rest;
+        words >> time >> address >> types >> seqText >> indexText;
+        std::optional<std::uint64_t> seq = Digits(seqText), index = Digits(indexText);
+        if (address != "/flood" || types != "ii" || !seq || !index || words >> rest)
+            Fail("line ", lineNumber, ": not a flood message: ", line);
+        if (*seq >= sent) Fail("line ", lineNumber, ": datagram ", *seq, " was never sent");
+        if (*index >= static_cast<std::uint64_t>(MessagesIn(static_cast<std::uint32_t>(*seq))))
+            Fail("line ", lineNumber, ": message ", *index, " of datagram ", *seq, ", which has fewer");
+        std::uint8_t& count = counts[*seq * vantrel::flood::kBundleSize + *index];
+        if (++count > senders)
+            Fail("line ", lineNumber, ": message ", *index, " of datagram ", *seq, " shown more often than the ",
+                 senders, " senders sent it");
+        ++shown.messages;
+        if (*index == 0) ++shown.datagrams;
+    }
+    for (std::uint64_t seq = 0; seq < sent; ++seq) {
+        const std::uint8_t* of = &counts[seq * vantrel::flood::kBundleSize];
+        for (int k = 1; k < MessagesIn(static_cast<std::uint32_t>(seq)); ++k)
+            if (of[k] != of[0])
+                Fail("message ", k, " of datagram ", seq, " shown ", int{of[k]}, " times, its message 0 ",
+                     int{of[0]});
+    }
+    return shown;
+}
+
 void CheckAccounting(const Shown& shown, std::uint64_t sent, std::uint64_t dropped)
 {
     if (shown.datagrams > sent) Fail(shown.datagrams, " datagrams shown, only ", sent, " sent");
@@ -307,7 +360,7 @@ int main(int argc, char** argv)
     std::uint64_t sent = 0;
     std::uint64_t senders = 1;
     std::string output, statsPath;
-    bool reference = false;
+    bool reference = false, text = false, filteredRun = false;
     std::optional<std::uint64_t> dropped, kernelDropped;
     std::optional<double> elapsed;
     CLI::App program{"Checks a flood's output against what was sent.", "vantrel_flood_check"};
@@ -319,8 +372,12 @@ int main(int argc, char** argv)
         ->capture_default_str();
     program.add_option("--output", output, "The receiver's stdout")->required();
     auto* statsOption = program.add_option("--stats", statsPath, "vantrel's stderr, with its stats line");
-    auto* referenceOption = program.add_flag("--reference", reference, "The output is the reference loop's");
-    auto* droppedOption = program.add_option("--dropped", dropped, "The kernel's drop count (reference)");
+    auto* referenceOption = program.add_flag("--reference", reference, "The output is the limit loop's");
+    auto* textOption = program.add_flag("--text", text, "The output is oscdump's");
+    auto* filteredOption =
+        program.add_flag("--filtered", filteredRun, "vantrel's filter matched nothing: the output is empty");
+    auto* droppedOption =
+        program.add_option("--dropped", dropped, "The kernel's drop count (--reference, --text)");
     program
         .add_option("--kernel-dropped", kernelDropped,
                     "The drop count read from /proc/net/udp before vantrel stopped")
@@ -329,12 +386,14 @@ int main(int argc, char** argv)
         ->check(CLI::PositiveNumber);
     std::vector<std::string> senderReports;
     program.add_option("--sender-report", senderReports, "A sender's stdout, once for each sender");
-    statsOption->excludes(referenceOption);
-    referenceOption->needs(droppedOption);
-    droppedOption->needs(referenceOption);
+    statsOption->excludes(referenceOption)->excludes(textOption);
+    referenceOption->needs(droppedOption)->excludes(textOption);
+    textOption->needs(droppedOption);
+    filteredOption->needs(statsOption);
     CLI11_PARSE(program, argc, argv);
-    if (!reference && statsPath.empty()) {
-        std::fprintf(stderr, "vantrel_flood_check: give --stats FILE or --reference --dropped N\n");
+    const bool withStats = !reference && !text;
+    if (withStats == dropped.has_value() || (withStats && statsPath.empty())) {
+        std::fprintf(stderr, "vantrel_flood_check: give --stats FILE, or --reference or --text with --dropped N\n");
         return 2;
     }
 
@@ -345,29 +404,43 @@ int main(int argc, char** argv)
             Fail(reports.size(), " sender reports for ", senders, " senders");
         const std::map<std::string, Stretch> stretches =
             reports.empty() ? std::map<std::string, Stretch>{} : AllSendingStretches(reports);
-        Shown shown = ReadEventLines(output, sent, senders, stretches);
-        if (!reference) {
+        Shown shown = text ? ReadTextLines(output, sent, senders) : ReadEventLines(output, sent, senders, stretches);
+        std::uint64_t taken = shown.datagrams;
+        if (withStats) {
             Stats stats = ReadStats(statsPath);
             if (kernelDropped && *kernelDropped != stats.dropped)
                 Fail("stats line says dropped=", stats.dropped, ", /proc/net/udp said ", *kernelDropped,
                      " before the stop");
-            if (stats.datagrams != shown.datagrams)
-                Fail("stats line says datagrams=", stats.datagrams, ", ", shown.datagrams, " shown");
-            if (stats.messages != shown.messages)
-                Fail("stats line says messages=", stats.messages, ", ", shown.messages, " shown");
             if (stats.refusals != 0) Fail("stats line says refusals=", stats.refusals, " for valid packets");
             dropped = stats.dropped;
+            if (filteredRun) {
+                // Nothing shown: every message of every datagram taken was filtered.
+                if (shown.messages != 0 || stats.messages != 0)
+                    Fail("lines shown although the filter matches nothing");
+                const std::uint64_t filtered = stats.filtered.value_or(0);
+                if (filtered < stats.datagrams || filtered > stats.datagrams * vantrel::flood::kBundleSize)
+                    Fail("stats line says filtered=", stats.filtered ? std::to_string(filtered) : "none", " for ",
+                         stats.datagrams, " datagrams");
+                taken = stats.datagrams;
+                shown.firstMissing.reset();
+            } else {
+                if (stats.datagrams != shown.datagrams)
+                    Fail("stats line says datagrams=", stats.datagrams, ", ", shown.datagrams, " shown");
+                if (stats.messages != shown.messages)
+                    Fail("stats line says messages=", stats.messages, ", ", shown.messages, " shown");
+            }
         }
-        CheckAccounting(shown, sent * senders, *dropped);
-        std::printf("shown datagrams=%llu messages=%llu dropped=%llu",
+        Shown accounted = shown;
+        accounted.datagrams = taken;
+        CheckAccounting(accounted, sent * senders, *dropped);
+        std::printf("shown datagrams=%llu messages=%llu dropped=%llu taken=%llu",
                     static_cast<unsigned long long>(shown.datagrams),
-                    static_cast<unsigned long long>(shown.messages),
-                    static_cast<unsigned long long>(*dropped));
+                    static_cast<unsigned long long>(shown.messages), static_cast<unsigned long long>(*dropped),
+                    static_cast<unsigned long long>(taken));
         if (elapsed)
-            std::printf(" datagrams_per_s=%.0f messages_per_s=%.0f",
-                        static_cast<double>(shown.datagrams) / *elapsed,
+            std::printf(" datagrams_per_s=%.0f messages_per_s=%.0f", static_cast<double>(taken) / *elapsed,
                         static_cast<double>(shown.messages) / *elapsed);
-        if (!stretches.empty()) {
+        if (!stretches.empty() && !text && !filteredRun) {
             double perSecond = 0.0, shortest = stretches.begin()->second.seconds;
             for (const auto& [from, stretch] : stretches) {
                 perSecond += static_cast<double>(shown.inStretch[from]) / stretch.seconds;

@@ -86,11 +86,43 @@ expect "no stats line" "no stats line" "$ALL" "message Wirecatch: Port = 40000" 
 expect "cut stats line" "stats line without a number for dropped=" \
   "$ALL" "stats cycles=9 datagrams=4 messages=18 refusals=0 dropped=" "${STATS[@]}"
 
-# The reference loop prints lines of the same shape.
+# The limit loop prints lines of the same shape.
 expect "reference, one dropped" pass "$WITHOUT_2" "" --reference --dropped 1
 expect "reference, one lost" "datagrams unaccounted for: 1" "$WITHOUT_2" "" --reference --dropped 0
 expect "reference, foreign message" "line 1: not a flood message" \
   '{"cycle":1,"from":"127.0.0.1:40000","address":"/other","types":",ii","args":[0,0]}' "" --reference --dropped 3
+
+# A --filter that matched nothing: no line, every message filtered, every
+# datagram taken or dropped.
+# filtered CYCLES DATAGRAMS FILTERED DROPPED: the stats line of such a run.
+filtered() { stats "$1" "$2" 0 0 "$4" | sed '$ s/$/ filtered='"$3"'/'; }
+expect "filtered" pass "" "$(filtered 9 3 17 1)" "${STATS[@]}" --kernel-dropped 1 --filtered
+expect "filtered, one lost" "datagrams unaccounted for: 1 (sent 4, shown 3" "" "$(filtered 9 3 17 0)" \
+  "${STATS[@]}" --filtered
+expect "filtered, fewer messages than datagrams" "filtered=2 for 3 datagrams" "" "$(filtered 9 3 2 1)" \
+  "${STATS[@]}" --filtered
+expect "filtered, no count" "filtered=none for 3 datagrams" "" "$(stats 9 3 0 0 1)" "${STATS[@]}" --filtered
+expect "filtered, yet a line" "lines shown although the filter matches nothing" "$(datagram 1 0)" \
+  "$(filtered 9 3 17 1)" "${STATS[@]}" --filtered
+expect "filtered, more after the count" "stats line with more than expected" "" \
+  "$(filtered 9 3 17 1) more=1" "${STATS[@]}" --filtered
+
+# oscdump's text lines do not name the sender: of each datagram number, each
+# of its messages as often as the others, none more often than the senders.
+text() { awk -v seq="$1" -v n="$2" 'BEGIN { for (k = 0; k < n; k++) printf "00000000.00000001 /flood ii %d %d\n", seq, k }'; }
+TEXT_ALL="$(text 0 1; text 1 8; text 2 1; text 3 8)"
+expect "text, all shown" pass "$TEXT_ALL" "" --text --dropped 0
+expect "text, one dropped" pass "$(text 0 1; text 1 8; text 3 8)" "" --text --dropped 1
+expect "text, two senders, out of order" pass "$(text 3 8; text 0 1; text 1 8; text 0 1; text 2 1; text 1 8)" "" \
+  --text --dropped 2 --senders 2
+expect "text, one lost" "datagrams unaccounted for: 1" "$(text 0 1; text 1 8; text 3 8)" "" --text --dropped 0
+expect "text, message of a bundle lost" "message 7 of datagram 1 shown 0 times, its message 0 1" \
+  "$(text 0 1; text 1 7; text 2 1; text 3 8)" "" --text --dropped 0
+expect "text, shown twice" "message 0 of datagram 2 shown more often than the 1 senders sent it" \
+  "$(text 2 1; text 2 1)" "" --text --dropped 2
+expect "text, never sent" "datagram 4 was never sent" "$(text 4 1)" "" --text --dropped 3
+expect "text, no such message" "message 1 of datagram 0, which has fewer" "$(text 0 2)" "" --text --dropped 3
+expect "text, another line" "line 1: not a flood message" "00000000.00000001 /flood ii 0 0 x" "" --text --dropped 3
 
 # Several senders: each one's datagrams in order, interleaved with the others'.
 from() {

@@ -2,16 +2,18 @@
 # The flood: a bounded burst of OSC datagrams (single messages and 8-message
 # bundles) into `vantrel run` on 127.0.0.1, with every datagram accounted
 # for: shown, each message once and in order, or counted as dropped by the
-# kernel in vantrel's --stats line. Then the same burst into the reference
-# receive-decode-print loop and the ratio of the two; the burst again with the
-# live page open in headless Chromium; saturating runs, three senders at
-# once, into each in turn; the latency from send to line of spaced messages at the
+# kernel in vantrel's --stats line. Then the same burst into the limit loop
+# (one recvfrom, a bounded decode and one JSON line per message) and the
+# ratio of the two; saturating rounds, eight senders at once, into vantrel,
+# the limit loop by recvfrom and by recvmmsg, oscdump, and vantrel with the
+# live page open in headless Chromium, with --record and with a --filter that
+# matches nothing; the latency from send to line of spaced messages at the
 # default --rate; and the highest paced send rate at which vantrel's default
 # --rate drops nothing. Linux only.
-#   bench/flood/flood.sh BIN_DIR [--count N] [--saturate-count N] [--saturate-pairs N] [--search-seconds S]
+#   bench/flood/flood.sh BIN_DIR [--count N] [--saturate-count N] [--saturate-rounds N] [--search-seconds S]
 # BIN_DIR holds vantrel and the vantrel_flood_* programs. Exit code 0 when
 # every check holds and the one-sender end-to-end rate is at least half the
-# reference's; the other ratios are reported against their targets.
+# limit loop's; the other ratios are reported against their targets.
 set -uo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -19,15 +21,15 @@ BIN="${1:?usage: flood.sh BIN_DIR [--count N] [--search-seconds S]}"
 shift
 COUNT=100000
 SATURATE_COUNT=100000
-SATURATE_SENDERS=3
-SATURATE_PAIRS=9
+SATURATE_SENDERS=8
+SATURATE_ROUNDS=5
 LATENCY_MESSAGES=200
 SEARCH_SECONDS=4
 while (($#)); do
   case "$1" in
     --count) COUNT="${2:?}"; shift 2 ;;
     --saturate-count) SATURATE_COUNT="${2:?}"; shift 2 ;;
-    --saturate-pairs) SATURATE_PAIRS="${2:?}"; shift 2 ;;
+    --saturate-rounds) SATURATE_ROUNDS="${2:?}"; shift 2 ;;
     --search-seconds) SEARCH_SECONDS="${2:?}"; shift 2 ;;
     *) echo "flood: unknown option $1" >&2; exit 2 ;;
   esac
@@ -35,7 +37,7 @@ done
 
 VANTREL="$BIN/vantrel"
 SEND="$BIN/vantrel_flood_send"
-REFERENCE="$BIN/vantrel_flood_reference"
+LIMIT="$BIN/vantrel_flood_limit"
 CHECK="$BIN/vantrel_flood_check"
 LATENCY="$BIN/vantrel_flood_latency"
 # Bounds: no receiver outlives this, no burst sends longer, no drain waits longer.
@@ -64,18 +66,21 @@ fail() {
   exit 1
 }
 
-for program in "$VANTREL" "$SEND" "$REFERENCE" "$CHECK" "$LATENCY"; do
+for program in "$VANTREL" "$SEND" "$LIMIT" "$CHECK" "$LATENCY"; do
   [[ -x "$program" ]] || fail "$program not built"
 done
+OSCDUMP="$(command -v oscdump)" || fail "oscdump not installed (liblo-tools; ./dev installs it)"
 "$VANTREL" run --help 2>/dev/null | grep -q -- --stats || fail "$VANTREL has no --stats option"
 
 # The /proc/net/udp entry of the socket bound to 127.0.0.1:PORT (written in
-# the host's byte order: 0100007F on x86) as "RX_QUEUE_HEX INODE DROPS".
+# the host's byte order: 0100007F on x86), or to every interface (oscdump
+# binds no address), as "RX_QUEUE_HEX INODE DROPS".
 udp_entry() {
-  local want sl local remote state queues rest inode drops
-  want="$(printf '0100007F:%04X' "$1")"
+  local loopback any sl local remote state queues rest inode drops
+  loopback="$(printf '0100007F:%04X' "$1")"
+  any="$(printf '00000000:%04X' "$1")"
   while read -r sl local remote state queues rest; do
-    if [[ "$local" == "$want" ]]; then
+    if [[ "$local" == "$loopback" || "$local" == "$any" ]]; then
       read -r _ _ _ _ inode _ _ drops <<<"$rest"
       echo "${queues#*:} $inode $drops"
       return 0
@@ -240,17 +245,31 @@ close_page() {
 }
 
 # Processors for the saturating runs (empty: the system's choice): the
-# receiver on one, each sender on another of its own, so that the two
+# receiver on two of its own (vantrel's page server and recorder have a
+# thread each beside the cycle's), each sender on another, so that the
 # receivers under comparison are scheduled alike.
 RECEIVER_PIN=""
 SENDER_PINS=()
+# Saturating runs rate a receiver by the datagrams it took over the seconds
+# the senders sent (the queue left at the end is a few hundred datagrams):
+# the same measure for every receiver, whether or not it names the sender.
+BY_SEND_TIME=0
+
+# elapsed OUT: the seconds a run's rates are taken over.
+elapsed() {
+  if ((BY_SEND_TIME)); then echo "$SEND_SECONDS_TAKEN"; else elapsed_seconds "$1"; fi
+}
 
 # flood_vantrel NAME COUNT SEND_RATE SENDERS [vantrel run options]: sets RESULT.
-# With WITH_PAGE=1 the options hold --web and a page is open during the send.
-WITH_PAGE=0
+# With WITH_PAGE=1 the options hold --web and a page is open during the send;
+# with FILTERED=1 they hold a --filter that matches no flood message; with
+# RECORDING=FILE they hold --record FILE, and every datagram shown must be
+# in the recording.
+WITH_PAGE=0 FILTERED=0 RECORDING=""
 flood_vantrel() {
-  local name=$1 count=$2 rate=$3 senders=$4 port pid kernel elapsed
+  local name=$1 count=$2 rate=$3 senders=$4 port pid kernel recorded in_file filtered=()
   shift 4
+  ((FILTERED)) && filtered=(--filtered)
   local out="$WORK/$name.out" err="$WORK/$name.err"
   port="$(free_port)" || fail "no free UDP port"
   ${RECEIVER_PIN:+taskset -c "$RECEIVER_PIN"} "$VANTREL" run --ip 127.0.0.1 --port "$port" --json --stats --quiet \
@@ -264,40 +283,84 @@ flood_vantrel() {
   kernel="$(udp_drops "$port")" || fail "socket on port $port gone before the stop"
   stop "$pid" "vantrel ($name)"
   close_page
-  elapsed="$(elapsed_seconds "$out")"
   RESULT="$("$CHECK" --sent "$SENT" --senders "$senders" --output "$out" --stats "$err" \
-    --kernel-dropped "$kernel" --elapsed "$elapsed" "${SENDER_REPORTS[@]}")" || fail "$name: the accounting does not hold"
+    --kernel-dropped "$kernel" --elapsed "$(elapsed "$out")" "${SENDER_REPORTS[@]}" "${filtered[@]}")" || fail "$name: the accounting does not hold"
+  if [[ -n "$RECORDING" ]]; then
+    # "recorded N datagrams in FILE", and "; M datagrams not recorded: ..." after it when the writer fell behind.
+    recorded="$(sed -n "s|^vantrel: recorded \([0-9]*\) datagrams\{0,1\} in $RECORDING\(;.*\)\{0,1\}\$|\1|p" "$err")"
+    [[ -n "$recorded" ]] || fail "$name: no line saying how many datagrams were recorded"
+    in_file="$(capinfos -c -M "$RECORDING" | sed -n 's/^Number of packets: *//p')"
+    [[ "$in_file" == "$recorded" ]] || fail "$name: vantrel says it recorded $recorded, the file holds '$in_file'"
+    RESULT+=" recorded=$recorded"
+    rm -f "$RECORDING"
+  fi
   rm -f "$out"
 }
 
-# flood_reference NAME COUNT SENDERS: sets RESULT.
-flood_reference() {
-  local name=$1 count=$2 senders=$3 port pid dropped elapsed
+# flood_limit NAME COUNT SENDERS BATCH: the limit loop, BATCH datagrams per
+# receive at most. Sets RESULT.
+flood_limit() {
+  local name=$1 count=$2 senders=$3 batch=$4 port pid dropped
   local out="$WORK/$name.out"
   port="$(free_port)" || fail "no free UDP port"
-  ${RECEIVER_PIN:+taskset -c "$RECEIVER_PIN"} "$REFERENCE" --port "$port" --seconds "$RECEIVER_SECONDS" \
-    >"$out" 2>"$WORK/$name.err" &
+  ${RECEIVER_PIN:+taskset -c "$RECEIVER_PIN"} "$LIMIT" --port "$port" --batch "$batch" \
+    --seconds "$RECEIVER_SECONDS" >"$out" 2>"$WORK/$name.err" &
   pid=$!
   RECEIVER=$pid
   wait_bound "$port" "$pid"
   send "$name" "$port" "$count" 0 "$senders"
   drain "$port" "$pid" "$out"
   dropped="$(udp_drops "$port")" || fail "socket on port $port gone before the stop"
-  stop "$pid" "reference loop"
-  elapsed="$(elapsed_seconds "$out")"
+  stop "$pid" "limit loop"
   RESULT="$("$CHECK" --sent "$SENT" --senders "$senders" --output "$out" --reference --dropped "$dropped" \
-    --elapsed "$elapsed" "${SENDER_REPORTS[@]}")" || fail "$name: the accounting does not hold"
+    --elapsed "$(elapsed "$out")" "${SENDER_REPORTS[@]}")" || fail "$name: the accounting does not hold"
+  rm -f "$out"
+}
+
+# flood_oscdump NAME COUNT SENDERS: liblo's oscdump, its text on stdout to a
+# file, as a user would keep it. Sets RESULT.
+flood_oscdump() {
+  local name=$1 count=$2 senders=$3 port pid dumper="" try dropped
+  local out="$WORK/$name.out"
+  port="$(free_port)" || fail "no free UDP port"
+  # timeout bounds it (and hands it the stop signal); the socket is its child's.
+  ${RECEIVER_PIN:+taskset -c "$RECEIVER_PIN"} timeout -s KILL "$RECEIVER_SECONDS" "$OSCDUMP" "$port" \
+    >"$out" 2>"$WORK/$name.err" &
+  pid=$!
+  RECEIVER=$pid
+  for ((try = 0; try < 100; try++)); do
+    read -r dumper _ <"/proc/$pid/task/$pid/children" 2>/dev/null
+    [[ -n "$dumper" ]] && break
+    sleep 0.05
+  done
+  [[ -n "$dumper" ]] || fail "oscdump did not start within 5 s"
+  wait_bound "$port" "$dumper"
+  send "$name" "$port" "$count" 0 "$senders"
+  drain "$port" "$dumper" "$out"
+  dropped="$(udp_drops "$port")" || fail "socket on port $port gone before the stop"
+  stop "$pid" "oscdump"
+  RESULT="$("$CHECK" --sent "$SENT" --senders "$senders" --output "$out" --text --dropped "$dropped" \
+    --elapsed "$(elapsed "$out")")" || fail "$name: the accounting does not hold"
   rm -f "$out"
 }
 
 show() {
-  printf '%-26s shown %s of %s datagrams (%s of %s messages), dropped %s\n' "$1" \
+  printf '%-36s shown %s of %s datagrams (%s of %s messages), dropped %s\n' "$1" \
     "$(field datagrams "$RESULT")" "$((SENT * ${2:-1}))" "$(field messages "$RESULT")" "$SENT_MESSAGES" \
     "$(field dropped "$RESULT")"
-  printf '%-26s %s datagrams/s, %s messages/s end to end (sent in %s s)\n' "" \
-    "$(field datagrams_per_s "$RESULT")" "$(field messages_per_s "$RESULT")" "$SEND_SECONDS_TAKEN"
-  ((${2:-1} > 1)) && printf '%-26s %s datagrams/s while all %s sent (%s s)\n' "" \
-    "$(field all_sending_datagrams_per_s "$RESULT")" "$2" "$(field all_sending_s "$RESULT")"
+  if [[ "$(field taken "$RESULT")" != "$(field datagrams "$RESULT")" ]]; then
+    printf '%-36s taken %s datagrams (every message filtered)\n' "" "$(field taken "$RESULT")"
+  fi
+  [[ -n "$(field recorded "$RESULT")" ]] && printf '%-36s recorded %s datagrams (%s)\n' "" "$(field recorded "$RESULT")" \
+    "$( (($(field recorded "$RESULT") == $(field datagrams "$RESULT"))) && echo 'every one shown' ||
+      echo "NOT every one shown: $(($(field datagrams "$RESULT") - $(field recorded "$RESULT"))) missing")"
+  printf '%-36s %s datagrams/s, %s messages/s %s (sent in %s s)\n' "" \
+    "$(field datagrams_per_s "$RESULT")" "$(field messages_per_s "$RESULT")" \
+    "$( ((BY_SEND_TIME)) && echo 'while sending' || echo 'end to end')" "$SEND_SECONDS_TAKEN"
+  [[ -n "$(field all_sending_datagrams_per_s "$RESULT")" ]] &&
+    printf '%-36s %s datagrams/s while all %s sent (%s s)\n' "" \
+      "$(field all_sending_datagrams_per_s "$RESULT")" "$2" "$(field all_sending_s "$RESULT")"
+  return 0
 }
 
 # ratio LABEL A B AT_LEAST: prints A / B against its target; status 1 when missed.
@@ -320,74 +383,111 @@ echo "== flood: $COUNT datagrams, single messages and 8-message bundles in turn,
 flood_vantrel burst "$COUNT" 0 1 --rate 0
 show "vantrel run --rate 0"
 OURS="$(field datagrams_per_s "$RESULT")"
-flood_reference reference "$COUNT" 1
-show "reference loop"
+flood_limit limit "$COUNT" 1 1
+show "limit loop"
 THEIRS="$(field datagrams_per_s "$RESULT")"
 echo "accounting holds: every datagram shown or counted as dropped"
-ratio "vantrel / reference" "$OURS" "$THEIRS" 0.5 || STATUS=1
+ratio "vantrel / limit loop" "$OURS" "$THEIRS" 0.5 || STATUS=1
 
-echo "== the same burst with --web and the live page open in headless Chromium"
-WITH_PAGE=1
-flood_vantrel web "$COUNT" 0 1 --rate 0 --web 127.0.0.1:0
-WITH_PAGE=0
-show "vantrel run --rate 0 --web"
-WEB="$(field datagrams_per_s "$RESULT")"
-# Two runs of one burst differ by more than the target: shown, not judged.
-ratio "with the page / without" "$WEB" "$OURS" 0.9
-
-echo "== saturating: $SATURATE_SENDERS senders at once, $SATURATE_COUNT datagrams each, faster than either receiver;" \
-  "$SATURATE_PAIRS pairs of runs, vantrel and the reference in turn"
-# One pair swings by more than the gap between the two on a shared machine:
-# the verdict is the median of the pairs' ratios, each pair in the other
-# order than the last, with the processors pinned when there are enough.
-read -r -a CPUS <<<"$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
-if ((${#CPUS[@]} > SATURATE_SENDERS)); then
-  RECEIVER_PIN=${CPUS[-1]}
-  for ((i = 0; i < SATURATE_SENDERS; i++)); do SENDER_PINS+=("${CPUS[-2 - i]}"); done
-  echo "receivers on processor $RECEIVER_PIN, senders on ${SENDER_PINS[*]}"
-fi
-# Two rates of each run: end to end, which holds the start and the end of the
-# burst, when fewer senders run; and while all the senders sent, the receiver
-# saturated throughout.
-END_TO_END=() ALL_SENDING=()
-# quotient FIELD: vantrel's FIELD over the reference's, of the pair's two runs.
-quotient() {
-  awk -v a="$(field "$1" "$OURS")" -v b="$(field "$1" "$THEIRS")" 'BEGIN { printf "%.3f", a / b }'
+# The saturating rounds' receivers, in the order of the odd rounds (the even
+# ones run them backwards, so that a drift of the machine favours none).
+RECEIVERS=(vantrel recvfrom recvmmsg oscdump web record filter)
+declare -A LABEL=(
+  [vantrel]="vantrel run --rate 0" [recvfrom]="limit loop, recvfrom" [recvmmsg]="limit loop, recvmmsg by 64"
+  [oscdump]="oscdump" [web]="vantrel --web, page open" [record]="vantrel --record"
+  [filter]="vantrel --filter, no match")
+# saturate WHO: one saturating run of that receiver; sets RESULT.
+saturate() {
+  case "$1" in
+    vantrel) flood_vantrel saturate "$SATURATE_COUNT" 0 "$SATURATE_SENDERS" --rate 0 ;;
+    recvfrom) flood_limit saturate-recvfrom "$SATURATE_COUNT" "$SATURATE_SENDERS" 1 ;;
+    recvmmsg) flood_limit saturate-recvmmsg "$SATURATE_COUNT" "$SATURATE_SENDERS" 64 ;;
+    oscdump) flood_oscdump saturate-oscdump "$SATURATE_COUNT" "$SATURATE_SENDERS" ;;
+    web)
+      WITH_PAGE=1
+      flood_vantrel saturate-web "$SATURATE_COUNT" 0 "$SATURATE_SENDERS" --rate 0 --web 127.0.0.1:0
+      WITH_PAGE=0
+      ;;
+    record)
+      RECORDING="$WORK/saturate.pcap"
+      flood_vantrel saturate-record "$SATURATE_COUNT" 0 "$SATURATE_SENDERS" --rate 0 --record "$RECORDING"
+      RECORDING=""
+      ;;
+    filter)
+      FILTERED=1
+      flood_vantrel saturate-filter "$SATURATE_COUNT" 0 "$SATURATE_SENDERS" --rate 0 --filter /nothing
+      FILTERED=0
+      ;;
+  esac
 }
-for ((pair = 1; pair <= SATURATE_PAIRS; pair++)); do
-  for who in vantrel reference; do
-    ((pair % 2 == 0)) && who=$([[ $who == vantrel ]] && echo reference || echo vantrel)
-    if [[ $who == vantrel ]]; then
-      flood_vantrel saturate "$SATURATE_COUNT" 0 "$SATURATE_SENDERS" --rate 0
-      show "pair $pair: vantrel" "$SATURATE_SENDERS"
-      OURS="$RESULT"
-    else
-      flood_reference saturate-reference "$SATURATE_COUNT" "$SATURATE_SENDERS"
-      show "pair $pair: reference loop" "$SATURATE_SENDERS"
-      THEIRS="$RESULT"
-    fi
+# What each round compares: NAME "A B" (A's rate over B's) and the target.
+COMPARED=("vantrel recvfrom" "vantrel recvmmsg" "vantrel oscdump" "web vantrel" "record vantrel" "filter vantrel")
+declare -A TARGET=([vantrel recvfrom]=0.95 [web vantrel]=0.95 [record vantrel]=0.90 [filter vantrel]=1.00)
+
+echo "== saturating: $SATURATE_SENDERS senders at once, $SATURATE_COUNT datagrams each, faster than any receiver;" \
+  "$SATURATE_ROUNDS rounds, each receiver once a round, the order reversed every other round"
+read -r -a CPUS <<<"$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
+if ((${#CPUS[@]} >= SATURATE_SENDERS + 2)); then
+  RECEIVER_PIN="${CPUS[-2]},${CPUS[-1]}"
+  for ((i = 0; i < SATURATE_SENDERS; i++)); do SENDER_PINS+=("${CPUS[-3 - i]}"); done
+  echo "receivers on processors $RECEIVER_PIN, senders on ${SENDER_PINS[*]}"
+fi
+BY_SEND_TIME=1
+# Of each comparison, the round's ratios: while sending (every receiver) and
+# while all sent (those whose lines name the sender).
+declare -A SENDING=() ALL_SENT=()
+RECORDING_SHORT=0
+# quotient FIELD A B: A's FIELD over B's, of this round's runs; empty without both.
+quotient() {
+  local a b
+  a="$(field "$1" "${ROUND[$2]}")"
+  b="$(field "$1" "${ROUND[$3]}")"
+  [[ -n "$a" && -n "$b" ]] && awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", a / b }'
+}
+for ((round = 1; round <= SATURATE_ROUNDS; round++)); do
+  order=("${RECEIVERS[@]}")
+  ((round % 2 == 0)) && order=($(printf '%s\n' "${RECEIVERS[@]}" | tac))
+  declare -A ROUND=()
+  for who in "${order[@]}"; do
+    saturate "$who"
+    show "round $round: ${LABEL[$who]}" "$SATURATE_SENDERS"
+    ROUND[$who]="$RESULT"
+    [[ $who == record && "$(field recorded "$RESULT")" != "$(field datagrams "$RESULT")" ]] && ((++RECORDING_SHORT))
   done
-  END_TO_END+=("$(quotient datagrams_per_s)") ALL_SENDING+=("$(quotient all_sending_datagrams_per_s)")
-  echo "pair $pair: vantrel / reference ${END_TO_END[-1]} end to end, ${ALL_SENDING[-1]} while all sent"
+  for pair in "${COMPARED[@]}"; do
+    read -r a b <<<"$pair"
+    SENDING[$pair]+=" $(quotient datagrams_per_s "$a" "$b")"
+    all="$(quotient all_sending_datagrams_per_s "$a" "$b")"
+    [[ -n "$all" ]] && ALL_SENT[$pair]+=" $all"
+    echo "round $round: ${LABEL[$a]} / ${LABEL[$b]}: ${SENDING[$pair]##* } while sending${all:+, $all while all sent}"
+  done
 done
+BY_SEND_TIME=0
 RECEIVER_PIN=""
 SENDER_PINS=()
-echo "accounting holds: every datagram of every sender shown or counted as dropped"
-# median LABEL RATIO...: the median of the pairs against the target of 1;
-# reported, not judged, as runs on a shared machine move by more.
+echo "accounting holds: every datagram of every sender shown (or filtered) or counted as dropped"
+echo "every shown datagram recorded: in $((SATURATE_ROUNDS - RECORDING_SHORT)) of $SATURATE_ROUNDS rounds" \
+  "($( ((RECORDING_SHORT == 0)) && echo met || echo 'NOT met'))"
+# median LABEL TARGET RATIO...: the median of the rounds and their range,
+# against TARGET ("-" for none); reported, not judged, as runs on a shared
+# machine move by more.
 median() {
-  local label=$1
-  shift
-  printf '%s\n' "$@" | sort -n | awk -v label="$label" '
+  local label=$1 target=$2
+  shift 2
+  printf '%s\n' "$@" | sort -n | awk -v label="$label" -v target="$target" '
     { r[NR] = $1 }
     END {
       median = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
-      printf "ratio saturating %s, vantrel / reference: median of %d pairs %.3f (%.2f–%.2f) (at least 1.00: %s)\n",
-        label, NR, median, r[1], r[NR], (median >= 1 ? "met" : "NOT met")
+      verdict = target == "-" ? "" : sprintf(" (at least %.2f: %s)", target, median >= target ? "met" : "NOT met")
+      printf "ratio saturating %s: median of %d rounds %.3f (%.2f–%.2f)%s\n", label, NR, median, r[1], r[NR], verdict
     }'
 }
-median "while all $SATURATE_SENDERS sent" "${ALL_SENDING[@]}"
-median "end to end" "${END_TO_END[@]}"
+for pair in "${COMPARED[@]}"; do
+  read -r a b <<<"$pair"
+  median "${LABEL[$a]} / ${LABEL[$b]}, while sending" "${TARGET[$pair]:--}" ${SENDING[$pair]}
+  [[ -n "${ALL_SENT[$pair]:-}" ]] &&
+    median "${LABEL[$a]} / ${LABEL[$b]}, while all sent" "${TARGET[$pair]:--}" ${ALL_SENT[$pair]}
+done
 
 echo "== latency: $LATENCY_MESSAGES spaced messages at the default --rate (1000 cycles/s), send to line"
 latency() {
