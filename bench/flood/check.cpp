@@ -107,7 +107,8 @@ Stats ReadStats(const std::string& path)
         std::string rest;
         if (words >> rest) {
             constexpr std::string_view kFiltered = "filtered=";
-            if (rest.rfind(kFiltered, 0) == 0) stats.filtered = Digits(std::string_view(rest).substr(kFiltered.size()));
+            if (rest.rfind(kFiltered, 0) == 0)
+                stats.filtered = Digits(std::string_view(rest).substr(kFiltered.size()));
             if (!stats.filtered || words >> rest) Fail(path, ": stats line with more than expected: ", line);
         }
         found = stats;
@@ -324,8 +325,8 @@ Shown ReadTextLines(const std::string& path, std::uint64_t sent, std::uint64_t s
             Fail("line ", lineNumber, ": message ", *index, " of datagram ", *seq, ", which has fewer");
         std::uint8_t& count = counts[*seq * vantrel::flood::kBundleSize + *index];
         if (++count > senders)
-            Fail("line ", lineNumber, ": message ", *index, " of datagram ", *seq, " shown more often than the ",
-                 senders, " senders sent it");
+            Fail("line ", lineNumber, ": message ", *index, " of datagram ", *seq,
+                 " shown more often than the ", senders, " senders sent it");
         ++shown.messages;
         if (*index == 0) ++shown.datagrams;
     }
@@ -393,7 +394,8 @@ int main(int argc, char** argv)
     CLI11_PARSE(program, argc, argv);
     const bool withStats = !reference && !text;
     if (withStats == dropped.has_value() || (withStats && statsPath.empty())) {
-        std::fprintf(stderr, "vantrel_flood_check: give --stats FILE, or --reference or --text with --dropped N\n");
+        std::fprintf(stderr,
+                     "vantrel_flood_check: give --stats FILE, or --reference or --text with --dropped N\n");
         return 2;
     }
 
@@ -404,7 +406,8 @@ int main(int argc, char** argv)
             Fail(reports.size(), " sender reports for ", senders, " senders");
         const std::map<std::string, Stretch> stretches =
             reports.empty() ? std::map<std::string, Stretch>{} : AllSendingStretches(reports);
-        Shown shown = text ? ReadTextLines(output, sent, senders) : ReadEventLines(output, sent, senders, stretches);
+        Shown shown =
+            text ? ReadTextLines(output, sent, senders) : ReadEventLines(output, sent, senders, stretches);
         std::uint64_t taken = shown.datagrams;
         if (withStats) {
             Stats stats = ReadStats(statsPath);
@@ -419,8 +422,8 @@ int main(int argc, char** argv)
                     Fail("lines shown although the filter matches nothing");
                 const std::uint64_t filtered = stats.filtered.value_or(0);
                 if (filtered < stats.datagrams || filtered > stats.datagrams * vantrel::flood::kBundleSize)
-                    Fail("stats line says filtered=", stats.filtered ? std::to_string(filtered) : "none", " for ",
-                         stats.datagrams, " datagrams");
+                    Fail("stats line says filtered=", stats.filtered ? std::to_string(filtered) : "none",
+                         " for ", stats.datagrams, " datagrams");
                 taken = stats.datagrams;
                 shown.firstMissing.reset();
             } else {
@@ -435,8 +438,8 @@ int main(int argc, char** argv)
         CheckAccounting(accounted, sent * senders, *dropped);
         std::printf("shown datagrams=%llu messages=%llu dropped=%llu taken=%llu",
                     static_cast<unsigned long long>(shown.datagrams),
-                    static_cast<unsigned long long>(shown.messages), static_cast<unsigned long long>(*dropped),
-                    static_cast<unsigned long long>(taken));
+                    static_cast<unsigned long long>(shown.messages),
+                    static_cast<unsigned long long>(*dropped), static_cast<unsigned long long>(taken));
         if (elapsed)
             std::printf(" datagrams_per_s=%.0f messages_per_s=%.0f", static_cast<double>(taken) / *elapsed,
                         static_cast<double>(shown.messages) / *elapsed);

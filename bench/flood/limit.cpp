@@ -124,7 +124,10 @@ struct Printer {
 };
 
 // A receive that found nothing (or was woken to look at the clock).
-bool Idle(ssize_t result) { return result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR); }
+bool Idle(ssize_t result)
+{
+    return result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+}
 
 int ReceiveFailed()
 {
