@@ -78,8 +78,7 @@ struct Stats {
     std::optional<std::uint64_t> filtered;
 };
 
-// The one line `stats cycles=N datagrams=N messages=N refusals=N dropped=N`,
-// with ` filtered=N` when a filter was given.
+// The one line `stats cycles=N datagrams=N messages=N refusals=N dropped=N ...`.
 Stats ReadStats(const std::string& path)
 {
     std::ifstream in = Open(path);
@@ -104,12 +103,18 @@ Stats ReadStats(const std::string& path)
             if (!number) Fail(path, ": stats line without a number for ", key, ": ", line);
             *value = *number;
         }
-        std::string rest;
-        if (words >> rest) {
-            constexpr std::string_view kFiltered = "filtered=";
-            if (rest.rfind(kFiltered, 0) == 0)
-                stats.filtered = Digits(std::string_view(rest).substr(kFiltered.size()));
-            if (!stats.filtered || words >> rest) Fail(path, ": stats line with more than expected: ", line);
+        // After them, `filtered=N` when a filter was given, and `too_long=N`.
+        for (std::string rest; words >> rest;) {
+            const std::size_t equals = rest.find('=');
+            const std::string key = rest.substr(0, equals == std::string::npos ? 0 : equals);
+            std::optional<std::uint64_t> number = equals == std::string::npos
+                                                      ? std::nullopt
+                                                      : Digits(std::string_view(rest).substr(equals + 1));
+            if (!number || (key != "filtered" && key != "too_long"))
+                Fail(path, ": stats line with more than expected: ", line);
+            if (key == "filtered") stats.filtered = number;
+            if (key == "too_long" && *number != 0)
+                Fail(path, ": ", *number, " flood datagrams too long: ", line);
         }
         found = stats;
     }

@@ -25,7 +25,7 @@ datagram() {
 }
 stats() {
   echo "message Wirecatch: Port = 40000"
-  echo "stats cycles=$1 datagrams=$2 messages=$3 refusals=$4 dropped=$5"
+  echo "stats cycles=$1 datagrams=$2 messages=$3 refusals=$4 dropped=$5 too_long=0"
 }
 
 FAILURES=0
@@ -95,7 +95,7 @@ expect "reference, foreign message" "line 1: not a flood message" \
 # A --filter that matched nothing: no line, every message filtered, every
 # datagram taken or dropped.
 # filtered CYCLES DATAGRAMS FILTERED DROPPED: the stats line of such a run.
-filtered() { stats "$1" "$2" 0 0 "$4" | sed '$ s/$/ filtered='"$3"'/'; }
+filtered() { stats "$1" "$2" 0 0 "$4" | sed '$ s/ too_long=/ filtered='"$3"' too_long=/'; }
 expect "filtered" pass "" "$(filtered 9 3 17 1)" "${STATS[@]}" --kernel-dropped 1 --filtered
 expect "filtered, one lost" "datagrams unaccounted for: 1 (sent 4, shown 3" "" "$(filtered 9 3 17 0)" \
   "${STATS[@]}" --filtered
@@ -106,6 +106,8 @@ expect "filtered, yet a line" "lines shown although the filter matches nothing" 
   "$(filtered 9 3 17 1)" "${STATS[@]}" --filtered
 expect "filtered, more after the count" "stats line with more than expected" "" \
   "$(filtered 9 3 17 1) more=1" "${STATS[@]}" --filtered
+expect "a datagram too long" "1 flood datagrams too long" "$ALL" "$(stats 9 4 18 0 0 | sed 's/too_long=0/too_long=1/')" \
+  "${STATS[@]}"
 
 # oscdump's text lines do not name the sender: of each datagram number, each
 # of its messages as often as the others, none more often than the senders.
