@@ -15,10 +15,10 @@ EventPrinter::EventPrinter(std::FILE* stream, OutputStyle style) : stream(stream
     batch.reserve(2 * kBatchBytes);
 }
 
-void EventPrinter::Attach(Tree& tree)
+void EventPrinter::Attach(Tree& tree, bool withSenders)
 {
     datagrams.emplace(tree);
-    senders = std::make_unique<SenderReport>();
+    if (withSenders) senders = std::make_unique<SenderReport>();
     for (const Tree::Node& node : tree.Nodes())
         if (!node.fromModule && node.kind == "Monitor")
             static_cast<MonitorChannel*>(node.channel.get())->SetSink(Sink, this);
@@ -28,13 +28,16 @@ void EventPrinter::Sink(const MonitorReport& report, void* context)
 {
     auto& printer = *static_cast<EventPrinter*>(context);
     ++printer.messagesThisCycle;
-    if (report.mode == wirecatch::kPacketMode) {
+    // What was sent is read for the report per sender, which counts every
+    // message, and otherwise only for a line that shows.
+    const bool packet = report.mode == wirecatch::kPacketMode;
+    if (packet && printer.senders) {
         ReadSent(report.message, report.messageSize, printer.sent);
-        if (printer.senders)
-            printer.senders->Message(report, printer.sent, CompareSent(report, printer.sent));
+        printer.senders->Message(report, printer.sent, CompareSent(report, printer.sent));
     }
     EventStamp stamp;
     if (printer.watch && !printer.watch->Admit(report, printer.cycle, stamp)) return;
+    if (packet && !printer.senders) ReadSent(report.message, report.messageSize, printer.sent);
     if (printer.batch.empty()) printer.firstWaiting = Clock::now();
     if (printer.watch) {
         // The watch sees the line whole, with its times.
@@ -74,8 +77,9 @@ void EventPrinter::AfterCycle(const Cycle& ran)
 {
     if (!datagrams) return;
     const DatagramEvent* event = datagrams->Check(ran, messagesThisCycle);
-    if (datagrams->Took()) senders->Datagram(datagrams->SenderIp(), datagrams->SenderPort(), Clock::now());
-    if (event) senders->Refused(*event);
+    if (senders && datagrams->Took())
+        senders->Datagram(datagrams->SenderIp(), datagrams->SenderPort(), Clock::now());
+    if (senders && event) senders->Refused(*event);
     if (!event || (watch && watch->Filtering())) return;
     if (batch.empty()) firstWaiting = Clock::now();
     line.clear();

@@ -31,8 +31,9 @@ public:
 
     EventPrinter(std::FILE* stream, OutputStyle style);
 
-    // Sends the reports of every Monitor channel of `tree` here.
-    void Attach(Tree& tree);
+    // Sends the reports of every Monitor channel of `tree` here; with
+    // `withSenders`, keeps the report per sender (--summary prints it).
+    void Attach(Tree& tree, bool withSenders = true);
     // Passes every report through `watch` (filter, times, table) from now on.
     void SetWatch(Watch* newWatch) { watch = newWatch; }
 
@@ -50,7 +51,8 @@ public:
     std::uint64_t LinesWritten() const { return lines; }
     // The datagrams the receiver refused as too long.
     std::uint64_t TooLong() const { return datagrams ? datagrams->TooLong() : 0; }
-    // What each sender sent that did not reach the tree whole; null before Attach.
+    // What each sender sent that did not reach the tree whole; null before
+    // Attach and when it is not kept.
     const SenderReport* Senders() const { return senders.get(); }
     OutputStyle Style() const { return style; }
     // Whether a write failed: whoever read the stream has gone (a closed
@@ -73,7 +75,7 @@ private:
     std::uint64_t linesAtCycleStart = 0;
     int messagesThisCycle = 0;  // reported by the monitors, shown or not
     std::optional<DatagramCheck> datagrams;
-    std::unique_ptr<SenderReport> senders;  // large: made once, at Attach
+    std::unique_ptr<SenderReport> senders;  // large: made once, at Attach, when kept
     std::string batch;                      // lines not yet written; its storage is kept
     std::string line;                       // one line for the watch; its storage is kept
     LineHead head;

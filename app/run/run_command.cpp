@@ -144,7 +144,7 @@ bool StartWeb(const Tree& tree, const RunOptions::Web& where, WebFeed& feed, std
 void RunTree(Tree& tree, const RunOptions& options, EventPrinter& printer, SetUpLines& setUp,
              CycleWatcher* watcher, Outcome& outcome)
 {
-    printer.Attach(tree);
+    printer.Attach(tree, options.summary);
     RunStats stats(tree);
     std::unique_ptr<WebFeed> feed;
 #ifdef VANTREL_WEB
