@@ -1,8 +1,11 @@
 #include "oversize_peek.h"
 
+#include "wirecatch_contract.h"
+
 #ifdef __linux__
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #endif
 
@@ -33,6 +36,12 @@ bool OversizePeek::Find(int port)
 std::uint32_t OversizePeek::Next(std::uint32_t& senderAddress, std::uint16_t& senderPort)
 {
     if (fd < 0) return 0;
+    // The size of the datagram at the head of the queue (0 when none waits):
+    // a cheaper call than a peek, which is made only for the sender of one
+    // too long to take.
+    int waiting = 0;
+    if (ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= wirecatch::kDatagramCapacity)
+        return waiting > 0 ? static_cast<std::uint32_t>(waiting) : 0;
     unsigned char byte;
     sockaddr_in sender{};
     socklen_t length = sizeof sender;

@@ -15,8 +15,9 @@ public:
     // Looks for the UDP socket bound to `port` in this process once; false
     // when there is none (or on a system without the peek).
     bool Find(int port);
-    // The next waiting datagram's size, or 0 when none waits; its sender.
-    // [cycle] One system call, allocates nothing.
+    // The next waiting datagram's size, or 0 when none waits; its sender
+    // when it is longer than the receiver takes. [cycle] One system call (a
+    // second for such a datagram), allocates nothing.
     std::uint32_t Next(std::uint32_t& senderAddress, std::uint16_t& senderPort);
 
 private:
