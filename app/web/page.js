@@ -1,6 +1,6 @@
 'use strict';
-// The page keeps its own 30 s of values per address: the server sends only
-// what changed since its last event.
+// The program keeps the last 30 s of values per address and sends them when
+// a stream starts (a reload, a new filter); after that only what changed.
 const WINDOW_MS = 30000;
 const MAX_LINES = 200;
 const COLOURS = ['#0b6bcb', '#d9480f', '#2b8a3e', '#862e9c', '#c92a2a', '#087f5b', '#5c7cfa', '#e67700'];
@@ -100,7 +100,10 @@ function show(data) {
   for (const update of data.rows) {
     const row = rows.get(update.n) || makeRow(update.n, update.address);
     row.cells.arguments.textContent = update.arguments;
-    if (row.cells.count.textContent !== String(update.count)) {
+    if (update.history) {
+      // A new stream: the program's last 30 s of this row, each with its age.
+      row.history = update.history.map(([age, values]) => [now - age, values]);
+    } else if (row.cells.count.textContent !== String(update.count)) {
       if (update.values.length > 0) row.history.push([now, update.values]);
     }
     row.cells.count.textContent = update.count;

@@ -23,6 +23,17 @@ void AppendCount(std::string& out, const char* name, std::uint64_t value)
     out += std::to_string(value);
 }
 
+// A plot's values as a JSON array, null for a number JSON cannot hold.
+void AppendValues(std::string& out, const std::vector<float>& values)
+{
+    out += '[';
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        if (v) out += ',';
+        out += std::isfinite(values[v]) ? FloatText(values[v]) : "null";
+    }
+    out += ']';
+}
+
 }  // namespace
 
 void WebStream::SetFilter(std::string text)
@@ -35,6 +46,7 @@ void WebStream::SetFilter(std::string text)
 
 void WebState::Merge(const WebBatch& batch)
 {
+    const auto now = std::chrono::steady_clock::now();
     for (const WebRow& row : batch.rows) {
         if (row.number >= static_cast<int>(rows.size()))
             rows.resize(static_cast<std::size_t>(row.number) + 1);
@@ -42,6 +54,10 @@ void WebState::Merge(const WebBatch& batch)
         page.address = row.address;
         page.arguments = row.arguments;
         page.values.assign(row.values, row.values + row.valueCount);
+        if (row.count != page.count && row.valueCount > 0) page.history.emplace_back(now, page.values);
+        while (!page.history.empty() &&
+               (page.history.size() > kHistorySamples || now - page.history.front().first > kHistory))
+            page.history.pop_front();
         page.count = row.count;
         page.changed = handOvers + 1;
     }
@@ -94,13 +110,26 @@ void WebState::AppendEvent(WebStream& stream, std::string& out) const
         AppendQuoted(out, row.arguments.c_str());
         AppendCount(out, "count", row.count);
         AppendCount(out, "rate", row.rate);
-        out += ",\"values\":[";
-        for (std::size_t v = 0; v < row.values.size(); ++v) {
-            if (v) out += ',';
-            float value = row.values[v];
-            out += std::isfinite(value) ? FloatText(value) : "null";
+        out += ",\"values\":";
+        AppendValues(out, row.values);
+        // A stream that starts gets the plots' last seconds, each sample with its age in ms.
+        if (!stream.sent) {
+            out += ",\"history\":[";
+            const auto now = std::chrono::steady_clock::now();
+            bool firstSample = true;
+            for (const auto& [time, values] : row.history) {
+                if (!firstSample) out += ',';
+                firstSample = false;
+                out += '[';
+                out +=
+                    std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now - time).count());
+                out += ',';
+                AppendValues(out, values);
+                out += ']';
+            }
+            out += ']';
         }
-        out += "]}";
+        out += '}';
     }
     out += "],\"lines\":[";
     first = true;

@@ -7,10 +7,12 @@
 #include "address_pattern.h"
 #include "web_feed.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantrel::app {
@@ -55,12 +57,18 @@ private:
         std::uint64_t countSecondAgo = 0;
         std::uint64_t rate = 0;     // messages in the last whole second
         std::uint64_t changed = 0;  // the hand-over that last changed it
+        // The values of the last kHistory (at most kHistorySamples of them),
+        // for a stream that starts (a reload, a new filter): its plots start full.
+        std::deque<std::pair<std::chrono::steady_clock::time_point, std::vector<float>>> history;
     };
     struct PageLine {
         std::uint64_t number;
         int row;
         std::string text;
     };
+
+    static constexpr std::chrono::seconds kHistory{30};
+    static constexpr std::size_t kHistorySamples = 600;
 
     std::string listening;  // where the receiver listens, "0.0.0.0:5000"
     std::uint64_t handOvers = 0;

@@ -147,6 +147,16 @@ def main(vantrel, screenshot):
         mute_canvas = driver.find_element(By.CSS_SELECTOR, f"{mute} canvas.plot")
         wait.until(lambda d: json.loads(mute_canvas.get_attribute("data-scales") or "[]") == [[1000, 2000], [0, 1]])
 
+        # A reload: the program kept the plots' last seconds, so the fader's
+        # plot is full again before any new message.
+        before = int(canvas.get_attribute("data-samples"))
+        driver.refresh()
+        wait.until(lambda d: d.find_elements(By.CSS_SELECTOR, f"{row} canvas.plot"))
+        canvas = driver.find_element(By.CSS_SELECTOR, f"{row} canvas.plot")
+        # Page and program count a sample per hand-over that brought one; a
+        # busy machine may fold two hand-overs into one event on either side.
+        wait.until(lambda d: int(canvas.get_attribute("data-samples")) >= max(2, before // 2))
+
         # The filter box: the program's matcher, its refusals shown.
         box = driver.find_element(By.ID, "filter")
         box.send_keys("//label")
