@@ -50,6 +50,8 @@ const Ratio kRatios[] = {
     {"Wirecatch would-block / raw recvfrom", "BM_WirecatchWouldBlock", "BM_RawRecvfromWouldBlock", true, 1.1},
     {"sent reader ,ifs / minimal reader", "BM_SentReader/0", "BM_Minimal/0", true, 0.0},
     {"sent reader 16 mixed / minimal reader 16 f", "BM_SentReader/1", "BM_Minimal/1", true, 0.0},
+    // The time per datagram shown at saturation: the live capture against the socket.
+    {"tap / run, per datagram at saturation", "BM_ThroughProgram/1", "BM_ThroughProgram/0", true, 0.0},
     // Linear loading makes this about 2; quadratic loading made it about 4.
     {"load 200 000 channels / 100 000", "BM_LoadProject/200000", "BM_LoadProject/100000", true, 2.5},
 };

@@ -26,10 +26,7 @@ std::shared_ptr<Module> Tree::LoadModule(const std::string& name, std::string* e
 
 Tarv_Channel* Tree::Make(const std::string& id, const std::string& kind, std::string* error)
 {
-    if (Find(id)) {
-        if (error) *error = "channel id \"" + id + "\" is used twice";
-        return nullptr;
-    }
+    if (Taken(id, error)) return nullptr;
     bool fromModule = false;
     ChannelPtr channel = MakeHostChannel(kind);
     if (!channel && !IsPlainModuleName(kind)) {
@@ -51,6 +48,25 @@ Tarv_Channel* Tree::Make(const std::string& id, const std::string& kind, std::st
         if (!channel) return nullptr;
         fromModule = true;
     }
+    return Add(id, kind, fromModule, std::move(channel));
+}
+
+Tarv_Channel* Tree::Adopt(const std::string& id, const std::string& kind, ChannelPtr channel,
+                          std::string* error)
+{
+    if (Taken(id, error)) return nullptr;
+    return Add(id, kind, false, std::move(channel));
+}
+
+bool Tree::Taken(const std::string& id, std::string* error) const
+{
+    if (!Find(id)) return false;
+    if (error) *error = "channel id \"" + id + "\" is used twice";
+    return true;
+}
+
+Tarv_Channel* Tree::Add(const std::string& id, const std::string& kind, bool fromModule, ChannelPtr channel)
+{
     nodes.push_back(Node{id, kind, fromModule, std::move(channel)});
     indexById.emplace(id, nodes.size() - 1);
     indexByChannel.emplace(nodes.back().channel.get(), nodes.size() - 1);

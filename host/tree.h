@@ -25,6 +25,12 @@ public:
     // under `id`, unique in the tree. Null with a reason when it cannot.
     Tarv_Channel* Make(const std::string& id, const std::string& kind, std::string* error);
 
+    // Takes a channel the program made of a type of its own (`kind`, not a
+    // host type or a module), under `id`. Null with a reason when the id is
+    // taken.
+    Tarv_Channel* Adopt(const std::string& id, const std::string& kind, ChannelPtr channel,
+                        std::string* error);
+
     // Links by ids; the reason names the slot and both types when refused.
     bool Link(const std::string& parent, int slot, const std::string& child, std::string* error);
 
@@ -50,6 +56,8 @@ public:
 
 private:
     std::shared_ptr<Module> LoadModule(const std::string& name, std::string* error);
+    bool Taken(const std::string& id, std::string* error) const;
+    Tarv_Channel* Add(const std::string& id, const std::string& kind, bool fromModule, ChannelPtr channel);
 
     std::string pluginDir;
     std::map<std::string, std::shared_ptr<Module>> modules;

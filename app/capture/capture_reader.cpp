@@ -41,6 +41,12 @@ bool CaptureReader::Open(const std::string& path, const std::string& filter, std
     return true;
 }
 
+void CaptureReader::Read(pcap_t* activated)
+{
+    capture = activated;
+    linkType = pcap_datalink(capture);
+}
+
 CaptureReader::Step CaptureReader::Next(CaptureDatagram& datagram, SkipReason& reason, std::string* error)
 {
     for (;;) {
@@ -51,6 +57,7 @@ CaptureReader::Step CaptureReader::Next(CaptureDatagram& datagram, SkipReason& r
             reassembly.Finish();
             return Step::End;
         }
+        if (got == 0) return Step::Nothing;
         if (got != 1) {
             // libpcap says "truncated" when the file ends inside a packet or
             // block, as one cut by a power failure or a full disk does.
@@ -78,9 +85,14 @@ CaptureReader::Step CaptureReader::Next(CaptureDatagram& datagram, SkipReason& r
         if (!udp.ok && udp.skip == FrameSkip::Fragment) {
             if (!reassembly.Add(udp.fragment, time, selected)) continue;
             const std::vector<unsigned char>& whole = reassembly.Whole();
-            udp = ReadUdpDatagram(whole.data(), static_cast<std::uint32_t>(whole.size()));
+            udp =
+                ReadUdpDatagram(whole.data(), static_cast<std::uint32_t>(whole.size()), udp.fragment.source);
             selected = reassembly.WholeSelected();
         }
+        datagram.source = udp.source;
+        datagram.sourcePort = udp.sourcePort;
+        datagram.destinationPort = udp.destinationPort;
+        datagram.cutLength = udp.cutLength;
         if (!udp.ok) {
             reason = static_cast<SkipReason>(udp.skip);
             return Step::Skipped;

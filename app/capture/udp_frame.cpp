@@ -31,16 +31,29 @@ UdpFrame ReadIpv4(const unsigned char* ip, std::uint32_t left)
     const std::uint32_t headerLength = (ip[0] & 0x0F) * 4u;
     const std::uint32_t totalLength = Read16(ip + 2);
     // A total below the header is damage; Ethernet may pad past the total.
-    if (headerLength < 20 || totalLength < headerLength || totalLength > left)
-        return Skip(FrameSkip::Truncated);
+    if (headerLength < 20 || totalLength < headerLength) return Skip(FrameSkip::Truncated);
     if (ip[9] != kProtocolUdp) return Skip(FrameSkip::NotUdp);
     const std::uint32_t flagsAndOffset = Read16(ip + 6);
     constexpr std::uint32_t kMoreFragments = 0x2000;
-    if ((flagsAndOffset & (kMoreFragments | 0x1FFF)) == 0)
-        return ReadUdpDatagram(ip + headerLength, totalLength - headerLength);
+    const bool whole = (flagsAndOffset & (kMoreFragments | 0x1FFF)) == 0;
+    std::uint32_t source = 0;
+    std::memcpy(&source, ip + 12, 4);
+    if (totalLength > left) {
+        UdpFrame cut = Skip(FrameSkip::Truncated);
+        if (!whole || left < headerLength + 8) return cut;
+        UdpFrame head = ReadUdpDatagram(ip + headerLength, totalLength - headerLength, source);
+        if (!head.ok) return cut;
+        head.ok = false;
+        head.skip = FrameSkip::Truncated;
+        head.payload = nullptr;
+        head.cutLength = head.length;
+        head.length = 0;
+        return head;
+    }
+    if (whole) return ReadUdpDatagram(ip + headerLength, totalLength - headerLength, source);
     UdpFrame frame = Skip(FrameSkip::Fragment);
     Ipv4Fragment& piece = frame.fragment;
-    std::memcpy(&piece.source, ip + 12, 4);
+    piece.source = source;
     std::memcpy(&piece.destination, ip + 16, 4);
     piece.id = static_cast<std::uint16_t>(Read16(ip + 4));
     piece.offset = (flagsAndOffset & 0x1FFF) * 8;
@@ -86,7 +99,7 @@ UdpFrame ReadLoopback(const unsigned char* frame, std::uint32_t captured)
 
 }  // namespace
 
-UdpFrame ReadUdpDatagram(const unsigned char* udp, std::uint32_t length)
+UdpFrame ReadUdpDatagram(const unsigned char* udp, std::uint32_t length, std::uint32_t source)
 {
     if (length < 8) return Skip(FrameSkip::Truncated);
     const std::uint32_t udpLength = Read16(udp + 4);
@@ -95,6 +108,9 @@ UdpFrame ReadUdpDatagram(const unsigned char* udp, std::uint32_t length)
     frame.ok = true;
     frame.payload = udp + 8;
     frame.length = udpLength - 8;
+    frame.source = source;
+    frame.sourcePort = static_cast<std::uint16_t>(Read16(udp));
+    frame.destinationPort = static_cast<std::uint16_t>(Read16(udp + 2));
     return frame;
 }
 

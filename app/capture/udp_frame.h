@@ -22,6 +22,13 @@ struct UdpFrame {
     FrameSkip skip = FrameSkip::NotUdp;  // when not ok
     const unsigned char* payload = nullptr;
     std::uint32_t length = 0;
+    std::uint32_t source = 0;  // the sender's IPv4 address as it stands in the header
+    std::uint16_t sourcePort = 0;
+    std::uint16_t destinationPort = 0;
+    // For a frame the capture cut short (skip Truncated) whose IPv4 and UDP
+    // headers it still holds: the payload's length as sent, with the sender
+    // and ports above, so that a too-long datagram can be named. 0 otherwise.
+    std::uint32_t cutLength = 0;
     Ipv4Fragment fragment;  // for FrameSkip::Fragment: the piece
 };
 
@@ -32,7 +39,8 @@ bool KnownLinkType(int linkType);
 // `captured` bytes are in the capture.
 UdpFrame ReadUdpFrame(int linkType, const unsigned char* frame, std::uint32_t captured);
 
-// The payload of the UDP datagram of `length` bytes (header first) at `udp`.
-UdpFrame ReadUdpDatagram(const unsigned char* udp, std::uint32_t length);
+// The payload and ports of the UDP datagram of `length` bytes (header first)
+// at `udp`, sent from `source`.
+UdpFrame ReadUdpDatagram(const unsigned char* udp, std::uint32_t length, std::uint32_t source);
 
 }  // namespace vantrel::app

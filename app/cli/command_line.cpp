@@ -126,39 +126,32 @@ std::string FinishTreeOptions(const CLI::App& command, TreeOptions& options)
     return {};
 }
 
-// Each command's options, parsed into its own struct.
-void AddRunCommand(CLI::App& program, RunOptions& options)
+// What `run` and `tap` share: the run of the tree and what is watched.
+void AddWatchOptions(CLI::App& command, RunOptions& options)
 {
-    CLI::App* run =
-        program.add_subcommand("run", "Run the default tree, or the tree of a project file, until stopped");
-    run->add_option("project", options.projectFile,
-                    "Project file to run instead of the default tree; --ip, --port and --mode "
-                    "then set its first Wirecatch")
-        ->type_name("PROJECT");
-    AddTreeOptions(*run, options);
-    run->add_option("--rate", options.rate, "Cycles per second, 0 back to back (default 1000)")
+    command.add_option("--rate", options.rate, "Cycles per second, 0 back to back (default 1000)")
         ->check(FiniteRange(0.0, 1.0e6, "0 to 1000000"))
         ->type_name("HZ");
-    run->add_option("--cycles", options.cycles, "Stop after N cycles")
+    command.add_option("--cycles", options.cycles, "Stop after N cycles")
         ->check(WholeRange(1LL, 1000000000000LL))
         ->type_name("N");
-    run->add_option("--seconds", options.seconds, "Stop after S seconds")
+    command.add_option("--seconds", options.seconds, "Stop after S seconds")
         ->check(FiniteRange(0.0, 1.0e9, "0 to 1000000000"))
         ->type_name("S");
-    run->add_flag("--json", options.json, "One JSON object per line");
-    run->add_flag("--quiet", options.quiet,
+    command.add_flag("--json", options.json, "One JSON object per line");
+    command.add_flag("--quiet", options.quiet,
                   "None of the plug-ins' banners, set-up and shut-down lines on stderr");
-    run->add_flag("--stats", options.stats,
+    command.add_flag("--stats", options.stats,
                   "At exit, one line on stderr: stats cycles=N datagrams=N messages=N refusals=N dropped=N");
-    run->add_option("--filter", options.filters,
+    command.add_option("--filter", options.filters,
                     "Show only messages whose address matches this OSC pattern (repeatable: any of them)")
         ->check(PatternCheck())
         ->allow_extra_args(false);
-    run->add_flag("--time", options.time, "Each line with its arrival time, and a bundle's due time");
-    run->add_flag("--summary", options.summary,
+    command.add_flag("--time", options.time, "Each line with its arrival time, and a bundle's due time");
+    command.add_flag("--summary", options.summary,
                   "At exit, a table of the addresses seen on stderr (JSON with --json)");
 #ifdef VANTREL_WEB
-    run->add_option_function<std::string>(
+    command.add_option_function<std::string>(
            "--web",
            [&options](const std::string& text) {
                options.web = RunOptions::Web{};
@@ -172,14 +165,27 @@ void AddRunCommand(CLI::App& program, RunOptions& options)
             },
             "[ADDR:]PORT"));
 #endif
-    run->add_flag("--keep-going", options.keepGoing,
-                  "Run on when a receiver cannot receive (without it: exit 1)");
-    run->footer(kRunHelpFooter);
 #if VANTREL_RECORDING
-    run->add_option("--record", options.recordFile,
+    command.add_option("--record", options.recordFile,
                     "Write every datagram the receiver takes to this capture file (pcap)")
         ->type_name("FILE");
 #endif
+}
+
+// Each command's options, parsed into its own struct.
+void AddRunCommand(CLI::App& program, RunOptions& options)
+{
+    CLI::App* run =
+        program.add_subcommand("run", "Run the default tree, or the tree of a project file, until stopped");
+    run->add_option("project", options.projectFile,
+                    "Project file to run instead of the default tree; --ip, --port and --mode "
+                    "then set its first Wirecatch")
+        ->type_name("PROJECT");
+    AddTreeOptions(*run, options);
+    AddWatchOptions(*run, options);
+    run->add_flag("--keep-going", options.keepGoing,
+                  "Run on when a receiver cannot receive (without it: exit 1)");
+    run->footer(kRunHelpFooter);
 }
 
 // After the parse: what `run` was given that cannot be run, as one line;
@@ -189,6 +195,22 @@ std::string FinishRunOptions(const CLI::App& run, RunOptions& options)
     std::string fault = FinishTreeOptions(run, options);
     if (!fault.empty() || options.projectFile.empty()) return fault;
     return ProjectFault(options.projectFile);
+}
+
+// Offered on every platform: where there is no capture, the command says so.
+void AddTapCommand(CLI::App& program, TapOptions& options)
+{
+    CLI::App* tap = program.add_subcommand(
+        "tap", "Show what is sent to a port another program owns, from a live capture (Linux)");
+    tap->add_option("--port", options.port, "UDP port whose datagrams to show, 1 to 65535 (default 5000)")
+        ->check(WholeRange(1, 65535))
+        ->type_name("N");
+    tap->add_option("--interface", options.interface,
+                    "Interface to capture on (default any: every one, loopback included)")
+        ->type_name("IF");
+    AddPluginOption(*tap, options.pluginDir);
+    AddWatchOptions(*tap, options);
+    tap->footer(kTapHelpFooter);
 }
 
 void AddSaveCommand(CLI::App& program, SaveOptions& options)
@@ -310,6 +332,7 @@ void DefineCommandLine(CLI::App& program, CommandLine& line)
                              std::string("vantrel ") + VANTREL_VERSION + ", built " + VANTREL_BUILD_DATE);
     program.footer(kProgramHelpFooter);
     AddRunCommand(program, line.run);
+    AddTapCommand(program, line.tap);
 #if VANTREL_RECORDING
     AddReplayCommand(program, line.replay);
 #endif
@@ -322,6 +345,7 @@ int ParseCommandLine(int argc, char** argv, CommandLine& line)
     CLI::App program;
     DefineCommandLine(program, line);
     CLI::App* run = program.get_subcommand("run");
+    CLI::App* tap = program.get_subcommand("tap");
 #if VANTREL_RECORDING
     CLI::App* replay = program.get_subcommand("replay");
 #endif
@@ -356,6 +380,8 @@ int ParseCommandLine(int argc, char** argv, CommandLine& line)
     if (chosen == run) {
         line.command = Command::Run;
         if (fault.empty()) fault = FinishRunOptions(*run, line.run);
+    } else if (chosen == tap) {
+        line.command = Command::Tap;
     } else if (chosen == save) {
         line.command = Command::Save;
         if (fault.empty()) fault = FinishTreeOptions(*save, line.save);

@@ -5,6 +5,7 @@
 #include "replay_options.h"
 #include "run_options.h"
 #include "save_options.h"
+#include "tap_options.h"
 
 namespace CLI {
 class App;
@@ -12,7 +13,7 @@ class App;
 
 namespace vantrel::app {
 
-enum class Command { Run, Save, Modules, Replay };
+enum class Command { Run, Save, Modules, Replay, Tap };
 
 struct CommandLine {
     Command command = Command::Run;
@@ -20,6 +21,7 @@ struct CommandLine {
     SaveOptions save;
     ModulesOptions modules;
     ReplayOptions replay;
+    TapOptions tap;
 };
 
 // The program's commands and options, their help texts included, bound to

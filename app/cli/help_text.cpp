@@ -26,4 +26,18 @@ const char kRunHelpFooter[] =
     "receive (a port in use, an address this machine does not have) and --keep-going was\n"
     "not given, or the plug-ins cannot be loaded; 2 a bad option or a refused project file.";
 
+const char kTapHelpFooter[] =
+    "\n"
+    "Shows what is sent to the port from a live capture, through the same tree and lines\n"
+    "as run, without binding the port: the program that owns it receives all it did.\n"
+    "Use run when nothing else holds the port. Linux only.\n"
+    "\n"
+    "It needs root or CAP_NET_RAW: run it with sudo, or grant the program the one right\n"
+    "once with sudo setcap cap_net_raw+ep PROGRAM. Once capturing it gives them up.\n"
+    "On stderr: what it taps, the owner's drops, what the capture missed.\n"
+    "\n"
+    "Exit codes: 0 the tap stopped or reached --cycles or --seconds; 1 no right to\n"
+    "capture, the capture cannot be opened, or the plug-ins cannot be loaded; 2 a bad\n"
+    "option or an interface that does not exist.";
+
 }  // namespace vantrel::app

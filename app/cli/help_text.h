@@ -1,4 +1,5 @@
-// The words of `vantrel --help` and `vantrel run --help` beyond the options:
+// The words of `vantrel --help`, `vantrel run --help` and `vantrel tap --help`
+// beyond the options:
 // how to stop, what a line shows, the exit codes.
 #pragma once
 
@@ -6,5 +7,6 @@ namespace vantrel::app {
 
 extern const char kProgramHelpFooter[];
 extern const char kRunHelpFooter[];
+extern const char kTapHelpFooter[];
 
 }  // namespace vantrel::app

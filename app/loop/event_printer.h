@@ -37,6 +37,15 @@ public:
     // Passes every report through `watch` (filter, times, table) from now on.
     void SetWatch(Watch* newWatch) { watch = newWatch; }
 
+    // What a receiver that is no socket of this process (the tap's channel)
+    // tells in its cycle of a datagram it refused as too long: its sender
+    // (address in network order) and size, which the peek cannot see.
+    // [cycle] Allocates nothing.
+    void ReceiverRefused(std::uint32_t senderAddress, std::uint16_t senderPort, std::uint32_t size)
+    {
+        if (datagrams) datagrams->Told(senderAddress, senderPort, size);
+    }
+
     void BeginCycle(std::uint64_t number);
     // After the cycle ran: a line for what the receiver took that no message
     // line shows (datagram_check.h); none while a filter is set, as such a

@@ -82,12 +82,9 @@ void BuildDecoders(Builder& build)
     }
 }
 
-}  // namespace
-
-bool BuildDefaultTree(Tree& tree, const TreeSettings& settings, std::string* error)
+// The tree around the channel `build` has made as "receiver".
+bool BuildAround(Builder& build, Tree& tree, const TreeSettings& settings)
 {
-    Builder build(tree, error);
-    build.Make("receiver", "Wirecatch");
     if (Tarv_Channel* ip = build.Make("localIp", "Text"))
         static_cast<Tarv_TextChannel*>(ip)->SetText(settings.ip.c_str());
     if (Tarv_Channel* port = build.Make("localPort", "Value"))
@@ -126,6 +123,25 @@ bool BuildDefaultTree(Tree& tree, const TreeSettings& settings, std::string* err
     cycle.Add({tree.Find("receiver")});
     cycle.Add({tree.Find("monitor"), 0});
     return true;
+}
+
+}  // namespace
+
+bool BuildDefaultTree(Tree& tree, const TreeSettings& settings, std::string* error)
+{
+    Builder build(tree, error);
+    build.Make("receiver", "Wirecatch");
+    return BuildAround(build, tree, settings);
+}
+
+bool BuildStandInTree(Tree& tree, ChannelPtr standIn, const char* kind, const TreeSettings& settings,
+                      std::string* error)
+{
+    Builder build(tree, error);
+    build.ok = tree.Adopt("receiver", kind, std::move(standIn), error) != nullptr;
+    TreeSettings packets = settings;
+    packets.mode = wirecatch::kPacketMode;
+    return BuildAround(build, tree, packets);
 }
 
 }  // namespace vantrel::app

@@ -22,4 +22,10 @@ constexpr int kArgumentChannels = 126;
 // reason when a module cannot be loaded or a link is refused.
 bool BuildDefaultTree(Tree& tree, const TreeSettings& settings, std::string* error);
 
+// The same tree in decode mode 4 with `standIn`, a channel of the program's
+// of kind `kind` with the receiver's slots, where the receiver stands; the
+// settings' channels say what it watches.
+bool BuildStandInTree(Tree& tree, ChannelPtr standIn, const char* kind, const TreeSettings& settings,
+                      std::string* error);
+
 }  // namespace vantrel::app

@@ -68,7 +68,7 @@ void DatagramCheck::BeforeCycle()
     if (receiverEntry < 0 || !port) return;
     // The receiver binds its socket in its first cycle: looked for once, after it.
     if (++cycles == 2) found = peek.Find(*port);
-    if (found) peekedSize = peek.Next(peekedAddress, peekedPort);
+    peekedSize = found ? peek.Next(peekedAddress, peekedPort) : 0;
 }
 
 const DatagramEvent* DatagramCheck::Check(const Cycle& cycle, int messagesReported)

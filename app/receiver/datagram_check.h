@@ -22,6 +22,14 @@ public:
     // Before each cycle: the size of a datagram waiting, which the receiver
     // may refuse as too long. [cycle] Allocates nothing.
     void BeforeCycle();
+    // In the cycle, from a receiver that is no socket of this process: the
+    // size and sender of the datagram it refused, in place of the peek's.
+    void Told(std::uint32_t address, std::uint16_t port, std::uint32_t size)
+    {
+        peekedAddress = address;
+        peekedPort = port;
+        peekedSize = size;
+    }
     // After each cycle, with the number of messages the monitors reported in
     // it: what the receiver took that those do not show; null when nothing.
     // [cycle] Allocates nothing.

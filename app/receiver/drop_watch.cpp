@@ -23,7 +23,8 @@ namespace {
 // The watch's own loop, in its own process, until `stopRead` says the run has stopped.
 void Watch(std::FILE* stream, const std::vector<DropWatch::Receiver>& receivers, double rate, int stopRead)
 {
-    std::vector<std::uint64_t> counted(receivers.size(), 0);
+    std::vector<std::uint64_t> counted;
+    for (const DropWatch::Receiver& receiver : receivers) counted.push_back(receiver.before);
     pollfd stop{stopRead, POLLIN, 0};
     // The pipe is closed by Stop, or by the system when the run ends any
     // other way: either wakes the poll at once. A signal only interrupts it.
@@ -32,10 +33,13 @@ void Watch(std::FILE* stream, const std::vector<DropWatch::Receiver>& receivers,
         if (ready < 0 && errno == EINTR) continue;
         if (ready != 0) return;
         for (std::size_t i = 0; i < receivers.size(); ++i) {
-            std::uint64_t drops = SocketDrops(receivers[i].port).value_or(0);
+            std::uint64_t drops = DropWatch::Count(receivers[i]).value_or(0);
             if (drops <= counted[i]) continue;
             const std::string line =
-                DropWatch::Line(drops - counted[i], receivers.size() > 1 ? receivers[i].where : "", rate) +
+                (receivers[i].whose == DropWatch::Whose::Own
+                     ? DropWatch::Line(drops - counted[i], receivers.size() > 1 ? receivers[i].where : "",
+                                       rate)
+                     : DropWatch::OwnerLine(drops - counted[i], receivers[i].port)) +
                 "\n";
             std::fwrite(line.data(), 1, line.size(), stream);
             std::fflush(stream);
@@ -66,7 +70,7 @@ void KeepOnlyWhatTheWatchNeeds(int stopRead)
 
 void DropWatch::Start(const std::vector<Receiver>& watched)
 {
-    if (watched.empty() || !SocketDrops(watched.front().port)) return;
+    if (watched.empty() || !Count(watched.front())) return;
     auto refused = [this](int error) {
         std::fprintf(stream, "vantrel: drops are not told while running: %s\n", std::strerror(error));
     };
@@ -112,17 +116,49 @@ void DropWatch::Start(const std::vector<Receiver>&) {}
 void DropWatch::Stop() {}
 #endif
 
+std::optional<std::uint64_t> DropWatch::Count(const Receiver& receiver)
+{
+    if (receiver.whose == Whose::Own) return SocketDrops(receiver.port);
+    const std::optional<PortOwners> owners = OwnerDrops(receiver.port);
+    return owners ? std::optional<std::uint64_t>(owners->drops) : std::nullopt;
+}
+
+namespace {
+
+std::string Datagrams(std::uint64_t count)
+{
+    return std::to_string(count) + (count == 1 ? " datagram" : " datagrams");
+}
+
+// "(one datagram per cycle at --rate 1000)", or back to back.
+std::string CyclePace(double rate)
+{
+    if (!(rate > 0.0)) return "(one datagram per cycle, cycles back to back)";
+    char hz[32];
+    std::snprintf(hz, sizeof hz, "%g", rate);
+    return std::string("(one datagram per cycle at --rate ") + hz + ")";
+}
+
+}  // namespace
+
+std::string DropWatch::OwnerLine(std::uint64_t dropped, int port)
+{
+    return "vantrel: " + Datagrams(dropped) + " dropped in the last second by the program that owns port " +
+           std::to_string(port) + ": its queue was full (it takes them more slowly than they come)";
+}
+
+std::string DropWatch::TapLine(std::uint64_t dropped, double rate)
+{
+    return "vantrel: " + Datagrams(dropped) +
+           " not tapped in the last second: the capture's buffer was full " + CyclePace(rate) +
+           (rate > 0.0 ? "; raise --rate" : "");
+}
+
 std::string DropWatch::Line(std::uint64_t dropped, const std::string& where, double rate)
 {
-    std::string line = "vantrel: " + std::to_string(dropped) + (dropped == 1 ? " datagram" : " datagrams") +
-                       " dropped" + (where.empty() ? "" : " on " + where) +
-                       " in the last second: the queue was full ";
-    if (rate > 0.0) {
-        char hz[32];
-        std::snprintf(hz, sizeof hz, "%g", rate);
-        return line + "(one datagram per cycle at --rate " + hz + "); raise --rate or send bundles";
-    }
-    return line + "(one datagram per cycle, cycles back to back); send bundles";
+    return "vantrel: " + Datagrams(dropped) + " dropped" + (where.empty() ? "" : " on " + where) +
+           " in the last second: the queue was full " + CyclePace(rate) +
+           (rate > 0.0 ? "; raise --rate or send bundles" : "; send bundles");
 }
 
 }  // namespace vantrel::app

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,15 @@ namespace vantrel::app {
 
 class DropWatch {
 public:
+    // Whose drops a line tells: a socket of this process, or those of the
+    // program that owns a port that a tap watches.
+    enum class Whose { Own, Owner };
+
     struct Receiver {
         std::string where;  // "0.0.0.0:5000", named when there are several
         int port;
+        Whose whose = Whose::Own;
+        std::uint64_t before = 0;  // the count when the run began: only what grows beyond it is told
     };
 
     // `rate` is the run's --rate, named in the line.
@@ -28,8 +35,8 @@ public:
     DropWatch(const DropWatch&) = delete;
     DropWatch& operator=(const DropWatch&) = delete;
 
-    // Starts watching these receivers' sockets; their counts start at 0 (the
-    // sockets are new). Nothing where the counts cannot be read (Windows).
+    // Starts watching these receivers' sockets. Nothing where the counts
+    // cannot be read (Windows).
     void Start(const std::vector<Receiver>& receivers);
     // Stops the watch and waits for it; call it before the sockets close
     // (the watch holds copies of them while it runs).
@@ -37,6 +44,13 @@ public:
 
     // The line for `dropped` datagrams in the last second, at `where` when not empty.
     static std::string Line(std::uint64_t dropped, const std::string& where, double rate);
+    // The line for `dropped` datagrams the owner of `port` lost in the last second.
+    static std::string OwnerLine(std::uint64_t dropped, int port);
+    // The line for `dropped` datagrams a tap's capture lost in the last second.
+    static std::string TapLine(std::uint64_t dropped, double rate);
+
+    // The count the watch follows for `receiver`; none where it cannot be read.
+    static std::optional<std::uint64_t> Count(const Receiver& receiver);
 
 private:
     std::FILE* stream;

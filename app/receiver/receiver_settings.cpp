@@ -50,10 +50,15 @@ bool SetValue(Tree& tree, Tarv_Channel& receiver, int slot, const char* option, 
 
 }  // namespace
 
+bool IsReceiver(const Tree::Node& node)
+{
+    return node.fromModule ? node.kind == "Wirecatch" : node.kind == kTapKind;
+}
+
 Tarv_Channel* FirstReceiver(const Tree& tree)
 {
     for (const Tree::Node& node : tree.Nodes())
-        if (node.fromModule && node.kind == "Wirecatch") return node.channel.get();
+        if (IsReceiver(node)) return node.channel.get();
     return nullptr;
 }
 

@@ -15,7 +15,14 @@ struct ReceiverOverrides {
     std::optional<int> mode;
 };
 
-// The first Wirecatch of the tree, in the order its channels were made; null
+// The kind of the program's channel that stands where a Wirecatch stands and
+// hands out what a live capture saw (vantrel tap).
+constexpr char kTapKind[] = "Tap";
+
+// A Wirecatch, or the tap's channel in its place.
+bool IsReceiver(const Tree::Node& node);
+
+// The first receiver of the tree, in the order its channels were made; null
 // when there is none.
 Tarv_Channel* FirstReceiver(const Tree& tree);
 

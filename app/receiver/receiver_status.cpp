@@ -1,6 +1,7 @@
 #include "receiver_status.h"
 
 #include "output_format.h"
+#include "receiver_settings.h"
 
 #include "evaluation.h"
 #include "float_to_int.h"
@@ -64,7 +65,7 @@ std::vector<ReceiverStatus> ReadReceivers(const Tree& tree)
 {
     std::vector<ReceiverStatus> receivers;
     for (const Tree::Node& node : tree.Nodes()) {
-        if (!node.fromModule || node.kind != "Wirecatch") continue;
+        if (!IsReceiver(node)) continue;
         Tarv_Channel& channel = *node.channel;
         ReceiverStatus receiver{node.id, receivers.empty(), "0.0.0.0", 5000, 0, false, 0};
         if (Tarv_Channel* ip = channel.GetChildFromLinkPosition(kLocalIpSlot, 0)) {

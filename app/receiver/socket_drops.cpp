@@ -28,19 +28,19 @@ std::set<std::string> OwnSocketInodes()
     return inodes;
 }
 
-}  // namespace
-
-std::optional<std::uint64_t> SocketDrops(int port)
+// Calls `row(inode, drops)` for each socket of the table `path` bound to
+// local `port`; false when the table cannot be read.
+template <typename Row>
+bool ForEachOnPort(const char* path, int port, Row row)
 {
-    std::ifstream table("/proc/net/udp");
-    if (!table) return std::nullopt;
-    const std::set<std::string> inodes = OwnSocketInodes();
-    std::string row;
-    std::getline(table, row);  // the column names
+    std::ifstream table(path);
+    if (!table) return false;
+    std::string line;
+    std::getline(table, line);  // the column names
     // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode ref pointer
     // drops
-    while (std::getline(table, row)) {
-        std::istringstream fields(row);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
         std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode, ref, pointer;
         std::uint64_t drops = 0;
         if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
@@ -48,14 +48,42 @@ std::optional<std::uint64_t> SocketDrops(int port)
             continue;
         std::size_t colon = local.find(':');
         if (colon == std::string::npos) continue;
-        if (std::strtoul(local.c_str() + colon + 1, nullptr, 16) == static_cast<unsigned long>(port) &&
-            inodes.count(inode))
-            return drops;
+        if (std::strtoul(local.c_str() + colon + 1, nullptr, 16) == static_cast<unsigned long>(port))
+            row(inode, drops);
     }
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> SocketDrops(int port)
+{
+    const std::set<std::string> inodes = OwnSocketInodes();
+    std::optional<std::uint64_t> found;
+    const bool read =
+        ForEachOnPort("/proc/net/udp", port, [&](const std::string& inode, std::uint64_t drops) {
+            if (!found && inodes.count(inode)) found = drops;
+        });
+    if (!read) return std::nullopt;
+    return found.value_or(0);
+}
+
+std::optional<PortOwners> OwnerDrops(int port)
+{
+    PortOwners owners;
+    auto add = [&](const std::string&, std::uint64_t drops) {
+        ++owners.sockets;
+        owners.drops += drops;
+    };
+    const bool read = ForEachOnPort("/proc/net/udp", port, add);
+    // A system without IPv6 has no udp6 table.
+    ForEachOnPort("/proc/net/udp6", port, add);
+    if (!read) return std::nullopt;
+    return owners;
 }
 #else
 std::optional<std::uint64_t> SocketDrops(int) { return std::nullopt; }
+std::optional<PortOwners> OwnerDrops(int) { return std::nullopt; }
 #endif
 
 }  // namespace vantrel::app

@@ -1,5 +1,6 @@
-// How many datagrams the kernel dropped for one of this process's UDP sockets
-// because its receive queue was full.
+// How many datagrams the kernel dropped for UDP sockets because their
+// receive queues were full: one of this process's, or those of whatever
+// program owns a port.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +14,14 @@ namespace vantrel::app {
 // read (Windows has no such count). Read it while the socket is open: the
 // count goes with it.
 std::optional<std::uint64_t> SocketDrops(int port);
+
+// The sockets of any process bound to local UDP `port` (IPv4 and IPv6, as
+// /proc/net/udp and udp6 list them) and the sum of their drops.
+struct PortOwners {
+    int sockets = 0;
+    std::uint64_t drops = 0;
+};
+// None where the counts cannot be read.
+std::optional<PortOwners> OwnerDrops(int port);
 
 }  // namespace vantrel::app

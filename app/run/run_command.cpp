@@ -1,4 +1,5 @@
 #include "run_command.h"
+#include "run_tree.h"
 
 #include "address_summary.h"
 #include "default_tree.h"
@@ -34,58 +35,76 @@
 namespace vantrel::app {
 namespace {
 
-// 0 when the tree is built; otherwise the exit code, with the reason.
-int BuildTree(Tree& tree, const RunOptions& options, std::string* error)
-{
-    if (options.projectFile.empty())
-        return BuildDefaultTree(tree, {options.ip, options.port, options.mode}, error) ? 0 : 1;
-    ReceiverOverrides overrides;
-    if (options.given.ip) overrides.ip = options.ip;
-    if (options.given.port) overrides.port = options.port;
-    if (options.given.mode) overrides.mode = options.mode;
-    if (!LoadProjectFile(options.projectFile, tree, error)) return 2;
-    if (std::string range = PortOutOfRange(tree); !range.empty()) {
-        *error = range;
-        return 2;
-    }
-    if (std::string chain = FindFanOut(tree); !chain.empty()) {
-        *error = "the project " + options.projectFile +
-                 " fans out without bound: one datagram can cost more than " +
-                 std::to_string(kMaxEvaluationsPerDatagram) + " evaluations along " + chain +
-                 " (a Sheafsifter evaluates what is at its slots 3 and 4 once per element of a bundle, so "
-                 "each one "
-                 "in such a chain multiplies the work): link a Tagsifter at slot 3 instead";
-        return 2;
-    }
-    return ApplyReceiverOverrides(tree, overrides, error) ? 0 : 2;
-}
+// `run`: the default tree or a project's, and its receivers.
+class RunSource final : public TreeSource {
+public:
+    explicit RunSource(const RunOptions& options) : options(options) {}
 
-std::optional<std::uint64_t> ReceiverDrops(const Tree& tree)
-{
-    std::optional<int> port = ReceiverPort(tree);
-    return port ? SocketDrops(*port) : std::nullopt;
-}
-
-// One line per receiver: where it receives or why it cannot. Those that
-// receive on a known port are handed to `drops`. False when one cannot.
-bool ShowReceivers(const Tree& tree, DropWatch& drops)
-{
-    std::vector<ReceiverStatus> receivers = ReadReceivers(tree);
-    std::vector<std::string> localAddresses;
-    std::vector<DropWatch::Receiver> watched;
-    bool receiving = true;
-    for (const ReceiverStatus& receiver : receivers) {
-        if (receiver.setupError != 0) {
-            receiving = false;
-            if (localAddresses.empty()) localAddresses = LocalIpv4Addresses();
-        } else if (receiver.evaluated && receiver.port != 0) {
-            watched.push_back({Where(receiver), receiver.port});
+    int Build(Tree& tree, std::string* error) override
+    {
+        if (options.projectFile.empty())
+            return BuildDefaultTree(tree, {options.ip, options.port, options.mode}, error) ? 0 : 1;
+        ReceiverOverrides overrides;
+        if (options.given.ip) overrides.ip = options.ip;
+        if (options.given.port) overrides.port = options.port;
+        if (options.given.mode) overrides.mode = options.mode;
+        if (!LoadProjectFile(options.projectFile, tree, error)) return 2;
+        if (std::string range = PortOutOfRange(tree); !range.empty()) {
+            *error = range;
+            return 2;
         }
-        ShowError(StatusLine(receiver, localAddresses));
+        if (std::string chain = FindFanOut(tree); !chain.empty()) {
+            *error = "the project " + options.projectFile +
+                     " fans out without bound: one datagram can cost more than " +
+                     std::to_string(kMaxEvaluationsPerDatagram) + " evaluations along " + chain +
+                     " (a Sheafsifter evaluates what is at its slots 3 and 4 once per element of a bundle, so "
+                     "each one "
+                     "in such a chain multiplies the work): link a Tagsifter at slot 3 instead";
+            return 2;
+        }
+        return ApplyReceiverOverrides(tree, overrides, error) ? 0 : 2;
     }
-    drops.Start(watched);
-    return receiving;
-}
+
+    // One line per receiver: where it receives or why it cannot. Those that
+    // receive on a known port are handed to `drops`.
+    bool Started(const Tree& tree, DropWatch& drops) override
+    {
+        std::vector<ReceiverStatus> receivers = ReadReceivers(tree);
+        std::vector<std::string> localAddresses;
+        std::vector<DropWatch::Receiver> watched;
+        bool receiving = true;
+        for (const ReceiverStatus& receiver : receivers) {
+            if (receiver.setupError != 0) {
+                receiving = false;
+                if (localAddresses.empty()) localAddresses = LocalIpv4Addresses();
+            } else if (receiver.evaluated && receiver.port != 0) {
+                watched.push_back({Where(receiver), receiver.port});
+            }
+            ShowError(StatusLine(receiver, localAddresses));
+        }
+        drops.Start(watched);
+        return receiving;
+    }
+
+    // The page says where the receiver listens as its receiving line does.
+    WebSettings Page(const Tree& tree) override
+    {
+        const std::vector<ReceiverStatus> receivers = ReadReceivers(tree);
+        WebSettings page;
+        page.listening = receivers.empty() ? "no receiver" : Where(receivers.front());
+        page.drops = [port = ReceiverPort(tree)] { return port ? SocketDrops(*port) : std::nullopt; };
+        return page;
+    }
+
+    std::optional<std::uint64_t> Dropped(const Tree& tree) override
+    {
+        std::optional<int> port = ReceiverPort(tree);
+        return port ? SocketDrops(*port) : std::nullopt;
+    }
+
+private:
+    const RunOptions& options;
+};
 
 // Whether the set-up lines (while the tree is made and in its first cycle)
 // are still held: a tree that is then refused shows only the refusal, and
@@ -121,14 +140,13 @@ struct Outcome {
 
 #ifdef VANTREL_WEB
 // --web: the page's server, listening; false with the reason when it cannot.
-bool StartWeb(const Tree& tree, const RunOptions::Web& where, WebFeed& feed, std::unique_ptr<WebServer>& web,
-              std::string* error)
+bool StartWeb(const Tree& tree, TreeSource& source, const RunOptions::Web& where, WebFeed& feed,
+              std::unique_ptr<WebServer>& web, std::string* error)
 {
-    // The page says where the receiver listens as its receiving line does.
-    const std::vector<ReceiverStatus> receivers = ReadReceivers(tree);
-    web = std::make_unique<WebServer>(
-        feed, WebSettings{where.address, where.port,
-                          receivers.empty() ? "no receiver" : Where(receivers.front()), ReceiverPort(tree)});
+    WebSettings page = source.Page(tree);
+    page.address = where.address;
+    page.port = where.port;
+    web = std::make_unique<WebServer>(feed, page);
     if (!web->Start(error)) return false;
     std::fprintf(stderr, "web %s\n", web->Url().c_str());
     if (!web->LoopbackOnly())
@@ -141,17 +159,18 @@ bool StartWeb(const Tree& tree, const RunOptions::Web& where, WebFeed& feed, std
 
 // Runs the built tree until bounded or stopped, with what the options add
 // to each message, and keeps what is written at exit in `outcome`.
-void RunTree(Tree& tree, const RunOptions& options, EventPrinter& printer, SetUpLines& setUp,
-             CycleWatcher* watcher, Outcome& outcome)
+void RunBuiltTree(Tree& tree, TreeSource& source, const RunOptions& options, EventPrinter& printer,
+                  SetUpLines& setUp, CycleWatcher* watcher, Outcome& outcome)
 {
     printer.Attach(tree, options.summary);
+    source.Attach(printer);
     RunStats stats(tree);
     std::unique_ptr<WebFeed> feed;
 #ifdef VANTREL_WEB
     std::unique_ptr<WebServer> web;
     if (options.web) {
         feed = std::make_unique<WebFeed>();
-        if (!StartWeb(tree, *options.web, *feed, web, &outcome.error)) {
+        if (!StartWeb(tree, source, *options.web, *feed, web, &outcome.error)) {
             // Refused like a tree: the one line, no set-up lines.
             outcome.exitCode = 1;
             return;
@@ -164,7 +183,7 @@ void RunTree(Tree& tree, const RunOptions& options, EventPrinter& printer, SetUp
     DropWatch drops(stderr, options.rate);
     auto afterFirstCycle = [&] {
         setUp.End();
-        if (ShowReceivers(tree, drops) || options.keepGoing) return true;
+        if (source.Started(tree, drops) || options.keepGoing) return true;
         outcome.exitCode = 1;
         return false;
     };
@@ -182,13 +201,14 @@ void RunTree(Tree& tree, const RunOptions& options, EventPrinter& printer, SetUp
     web.reset();  // its last read of the drops is before the socket goes
 #endif
     if (options.summary)
-        outcome.summary = printer.Senders()->Text(printer.Style(), options.rate, ReceiverDrops(tree)) +
+        outcome.summary = printer.Senders()->Text(printer.Style(), options.rate, source.Dropped(tree)) +
                           SummaryText(*watch.Table(), printer.Style());
     // Before the tree goes: the kernel's count goes with the socket.
-    if (options.stats) outcome.statsLine = stats.Line(printer.LinesWritten(), ReceiverDrops(tree));
+    if (options.stats) outcome.statsLine = stats.Line(printer.LinesWritten(), source.Dropped(tree));
     if (options.stats && watch.Filtering())
         outcome.statsLine += " filtered=" + std::to_string(watch.Filtered());
     if (options.stats) outcome.statsLine += " too_long=" + std::to_string(printer.TooLong());
+    if (options.stats) outcome.statsLine += source.MoreStats();
 }
 
 // What is written after the tree is gone; returns the exit code.
@@ -207,6 +227,12 @@ int Finish(const Outcome& outcome)
 
 int RunCommand(const RunOptions& options)
 {
+    RunSource source(options);
+    return RunTree(options, source);
+}
+
+int RunTree(const RunOptions& options, TreeSource& source)
+{
     std::string error;
     const std::string pluginDir = PluginDir(options.pluginDir, &error);
     if (pluginDir.empty()) {
@@ -220,7 +246,7 @@ int RunCommand(const RunOptions& options)
     Outcome outcome;
     {
         Tree tree(pluginDir);
-        outcome.exitCode = BuildTree(tree, options, &outcome.error);
+        outcome.exitCode = source.Build(tree, &outcome.error);
         // Only now: a stop signal during the load ends the program at once,
         // without waiting for a large project to finish loading.
         InstallStopHandlers();
@@ -232,7 +258,7 @@ int RunCommand(const RunOptions& options)
             watcher = &*recorder;
         }
 #endif
-        if (outcome.exitCode == 0) RunTree(tree, options, printer, setUp, watcher, outcome);
+        if (outcome.exitCode == 0) RunBuiltTree(tree, source, options, printer, setUp, watcher, outcome);
         // The shut-down lines, written while the tree is destroyed.
         if (options.quiet) log.Hold();
     }

@@ -93,8 +93,13 @@ function drawPlot(row, now) {
 function show(data) {
   const now = Date.now();
   const dropped = data.dropped === null ? 'n/a' : data.dropped;
-  receiver.textContent = `listening on ${data.listening} · datagrams ${data.datagrams} · refusals ${data.refusals}` +
-    ` · dropped ${dropped} · shown ${data.messages} · filtered ${data.filtered}`;
+  // A tap's event also tells what its capture missed; its drops are the port's owner's.
+  const tap = 'tapDropped' in data;
+  const tapDropped = data.tapDropped === null ? 'n/a' : data.tapDropped;
+  receiver.textContent = (tap ? `tapping ${data.listening}` : `listening on ${data.listening}`) +
+    ` · datagrams ${data.datagrams} · refusals ${data.refusals}` +
+    (tap ? ` · dropped by the owner ${dropped} · not tapped ${tapDropped}` : ` · dropped ${dropped}`) +
+    ` · shown ${data.messages} · filtered ${data.filtered}`;
   filterError.textContent = data.filterError ? `not a pattern: ${data.filterError}` : '';
   rest.textContent = data.rest > 0 ? `${data.rest} messages of addresses beyond the first 10000` : '';
   for (const update of data.rows) {

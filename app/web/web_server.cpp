@@ -2,7 +2,6 @@
 
 #include "http_head.h"
 #include "loopback_address.h"
-#include "socket_drops.h"
 #include "web_page.h"
 #include "web_state.h"
 
@@ -76,7 +75,7 @@ struct Connection {
 class WebServer::Connections {
 public:
     explicit Connections(WebServer& server)
-        : server(server), state(server.settings.listening), slots(kMaxConnections),
+        : server(server), state(server.settings.listening, static_cast<bool>(server.settings.tapDrops)), slots(kMaxConnections),
           pageSize(std::strlen(WebPageHtml()))
     {
         polls.reserve(kMaxConnections + 1);
@@ -291,8 +290,9 @@ void WebServer::Connections::TakeHandOver(Clock::time_point now)
     bool second = now >= nextSecond;
     if (second) {
         nextSecond += std::chrono::seconds(1);
-        state.EverySecond(server.settings.receiverPort ? SocketDrops(*server.settings.receiverPort)
-                                                       : std::nullopt);
+        const WebSettings& settings = server.settings;
+        state.EverySecond(settings.drops ? settings.drops() : std::nullopt,
+                          settings.tapDrops ? settings.tapDrops() : std::nullopt);
     }
     if (!taken && !second) return;
     state.HandOver();

@@ -16,17 +16,23 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 
 namespace vantrel::app {
 
+// A count the server reads once a second on its own thread; none when not known.
+using DropCount = std::function<std::optional<std::uint64_t>()>;
+
 struct WebSettings {
     std::string address = "127.0.0.1";
-    int port = 0;                     // 0: the system picks one
-    std::string listening;            // where the receiver listens, "0.0.0.0:5000"
-    std::optional<int> receiverPort;  // for the kernel's drop count
+    int port = 0;           // 0: the system picks one
+    std::string listening;  // where the receiver listens, "0.0.0.0:5000", or what a tap watches
+    DropCount drops;        // the kernel's drops of the receiving socket (a tap: of the port's owner)
+    DropCount tapDrops;     // a tap's only: what its capture missed
 };
 
 class WebServer {

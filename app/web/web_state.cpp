@@ -69,9 +69,10 @@ void WebState::Merge(const WebBatch& batch)
     counts = batch.counts;
 }
 
-void WebState::EverySecond(std::optional<std::uint64_t> drops)
+void WebState::EverySecond(std::optional<std::uint64_t> drops, std::optional<std::uint64_t> tapDrops)
 {
     dropped = drops;
+    tapDropped = tapDrops;
     for (PageRow& row : rows) {
         std::uint64_t rate = row.count - row.countSecondAgo;
         row.countSecondAgo = row.count;
@@ -91,6 +92,10 @@ void WebState::AppendEvent(WebStream& stream, std::string& out) const
     AppendCount(out, "rest", counts.rest);
     out += ",\"dropped\":";
     out += dropped ? std::to_string(*dropped) : "null";
+    if (tapping) {
+        out += ",\"tapDropped\":";
+        out += tapDropped ? std::to_string(*tapDropped) : "null";
+    }
     out += ",\"filter\":";
     AppendQuoted(out, stream.filterText.c_str());
     out += ",\"filterError\":";

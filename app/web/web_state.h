@@ -33,12 +33,14 @@ struct WebStream {
 
 class WebState {
 public:
-    explicit WebState(std::string listening) : listening(std::move(listening)) {}
+    // `tapping`: the events also tell what a tap's capture missed.
+    WebState(std::string listening, bool tapping) : listening(std::move(listening)), tapping(tapping) {}
 
     // A hand-over taken from the feed.
     void Merge(const WebBatch& batch);
-    // Once a second: the rates, and the kernel's drop count when known.
-    void EverySecond(std::optional<std::uint64_t> drops);
+    // Once a second: the rates, and the kernel's drop count (and a tap's
+    // misses) when known.
+    void EverySecond(std::optional<std::uint64_t> drops, std::optional<std::uint64_t> tapDrops);
     // After a Merge or EverySecond: what the streams are sent next.
     void HandOver() { ++handOvers; }
     // Whether `stream` has not yet been sent what the last hand-over brought.
@@ -70,13 +72,15 @@ private:
     static constexpr std::chrono::seconds kHistory{30};
     static constexpr std::size_t kHistorySamples = 600;
 
-    std::string listening;  // where the receiver listens, "0.0.0.0:5000"
+    std::string listening;  // where the receiver listens, "0.0.0.0:5000", or what a tap watches
+    bool tapping;
     std::uint64_t handOvers = 0;
     std::vector<PageRow> rows;
     std::deque<PageLine> lines;
     std::uint64_t lineCount = 0;
     WebCounts counts;
     std::optional<std::uint64_t> dropped;
+    std::optional<std::uint64_t> tapDropped;
 };
 
 }  // namespace vantrel::app

@@ -28,7 +28,7 @@ std::string Ipv4Udp(const std::string& payload, const Ipv4Shape& shape)
     bytes.replace(12, 4, loopback);
     bytes.replace(16, 4, loopback);
     Put16(bytes, header, 40000);
-    Put16(bytes, header + 2, 5000);
+    Put16(bytes, header + 2, shape.destinationPort);
     Put16(bytes, header + 4, static_cast<std::uint32_t>(8 + payload.size() + shape.udpLengthChange));
     bytes.replace(header + 8, payload.size(), payload);
     return bytes;

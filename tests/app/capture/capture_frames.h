@@ -14,9 +14,10 @@ struct Ipv4Shape {
     std::uint16_t fragment = 0;   // flags and offset word, e.g. 0x2000 more fragments
     int optionWords = 0;          // 32-bit words of options after the 20-byte header
     int udpLengthChange = 0;      // added to the UDP length field (0: right)
+    std::uint16_t destinationPort = 5000;
 };
 
-// 127.0.0.1:40000 -> 127.0.0.1:5000, `payload` inside.
+// 127.0.0.1:40000 -> 127.0.0.1:<destinationPort>, `payload` inside.
 std::string Ipv4Udp(const std::string& payload, const Ipv4Shape& shape = {});
 
 // The IPv4 `packet` (20-byte header) cut into fragments of `pieceBytes`

@@ -6,6 +6,7 @@
 #include "udp_frame.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <pcap/dlt.h>
 
 namespace vantrel::test {
@@ -81,6 +82,10 @@ TEST(UdpFrame, EachLinkTypeGivesThePayloadAndDamageIsSkipped)
         }
         if (!frame.ok) continue;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(frame.payload), frame.length), kOsc);
+        // The sender and the port it went to, as Ipv4Udp makes them.
+        EXPECT_EQ(frame.source, htonl(INADDR_LOOPBACK));
+        EXPECT_EQ(frame.sourcePort, 40000);
+        EXPECT_EQ(frame.destinationPort, 5000);
     }
 }
 
@@ -136,8 +141,8 @@ TEST_F(Reassembly, PiecesInAnyOrderGiveTheDatagramAtTheLastOne)
         ASSERT_TRUE(reassembly.Add(pieces[order.back()], 5000, order.back() == 0));
         EXPECT_EQ(Whole(), packet.substr(20));
         EXPECT_TRUE(reassembly.WholeSelected()) << "the first piece's filter answer";
-        const app::UdpFrame udp = app::ReadUdpDatagram(reassembly.Whole().data(),
-                                                       static_cast<std::uint32_t>(reassembly.Whole().size()));
+        const app::UdpFrame udp = app::ReadUdpDatagram(
+            reassembly.Whole().data(), static_cast<std::uint32_t>(reassembly.Whole().size()), 0);
         ASSERT_TRUE(udp.ok);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(udp.payload), udp.length), payload);
     }

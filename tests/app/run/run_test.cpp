@@ -220,10 +220,12 @@ TEST(RunOptions, EachMistakeIsNamedInOneLineWithExitCodeTwo)
         {{"run", "--port", "70000"}, "vantrel: --port: Value 70000 not in range 1 to 65535 (see --help)"},
         {{"run", "--rate", "nan"}, "vantrel: --rate: Value nan not a number from 0 to 1000000 (see --help)"},
         {{"fly"},
-         "vantrel: unknown command fly (the commands are run, replay, save and modules; see vantrel --help)"},
+         "vantrel: unknown command fly (the commands are run, tap, replay, save and modules; see vantrel "
+         "--help)"},
         {{"help", "fly"},
-         "vantrel: unknown command fly (the commands are run, replay, save and modules; see vantrel --help)"},
-        {{}, "vantrel: a command is needed: run, replay, save or modules (see vantrel --help)"},
+         "vantrel: unknown command fly (the commands are run, tap, replay, save and modules; see vantrel "
+         "--help)"},
+        {{}, "vantrel: a command is needed: run, tap, replay, save or modules (see vantrel --help)"},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.shown);

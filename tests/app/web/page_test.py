@@ -2,7 +2,8 @@
 with liblo's oscsend, opened in headless Chromium through chromedriver.
 Checks that the address, its value and its plot appear and follow the
 sender, that the filter box filters with the program's matcher, and saves a
-screenshot. Usage: page_test.py VANTREL SCREENSHOT"""
+screenshot. With `tap`, the page of `vantrel tap --web` on a port that a
+socket of this test owns and reads. Usage: page_test.py VANTREL SCREENSHOT [tap]"""
 
 import json
 import math
@@ -29,12 +30,39 @@ def free_port(kind):
         return s.getsockname()[1]
 
 
-class Program:
-    """vantrel run, bounded by --seconds and killed when the test ends."""
+class Owner:
+    """The program that owns the port a tap watches: a socket that reads it."""
 
-    def __init__(self, vantrel, udp_port, web_port):
+    def __init__(self, udp_port):
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.socket.bind(("127.0.0.1", udp_port))
+        self.socket.settimeout(0.2)
+        self.received = 0
+        self.stopping = False
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        while not self.stopping:
+            try:
+                self.socket.recv(2048)
+                self.received += 1
+            except socket.timeout:
+                pass
+
+    def stop(self):
+        self.stopping = True
+        self.thread.join(TIMEOUT)
+        self.socket.close()
+
+
+class Program:
+    """vantrel run (or tap), bounded by --seconds and killed when the test ends."""
+
+    def __init__(self, vantrel, command, udp_port, web_port):
+        self.ready_line = "vantrel: tapping OSC to " if command == "tap" else "vantrel: receiving OSC on "
         self.process = subprocess.Popen(
-            [vantrel, "run", "--port", str(udp_port), "--web", f"127.0.0.1:{web_port}",
+            [vantrel, command, "--port", str(udp_port), "--web", f"127.0.0.1:{web_port}",
              "--quiet", "--seconds", "90"],
             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.lines = []
@@ -46,7 +74,7 @@ class Program:
     def _read(self):
         for line in self.process.stderr:
             self.lines.append(line.rstrip("\n"))
-            if line.startswith("vantrel: receiving OSC on "):
+            if line.startswith(self.ready_line):
                 self.ready.set()
 
     def stop(self):
@@ -81,9 +109,10 @@ INK = """const c = arguments[0], d = c.getContext('2d').getImageData(0, 0, c.wid
 let n = 0; for (let i = 3; i < d.length; i += 4) if (d[i] > 0) ++n; return [n, c.toDataURL()];"""
 
 
-def main(vantrel, screenshot):
+def main(vantrel, screenshot, command="run"):
     udp_port, web_port = free_port(socket.SOCK_DGRAM), free_port(socket.SOCK_STREAM)
-    program = Program(vantrel, udp_port, web_port)
+    owner = Owner(udp_port) if command == "tap" else None
+    program = Program(vantrel, command, udp_port, web_port)
     check(f"web http://127.0.0.1:{web_port}/" in program.lines, f"no page address in {program.lines}")
     user_data = tempfile.mkdtemp(prefix="vantrel-chromium-")
     driver = None
@@ -103,8 +132,12 @@ def main(vantrel, screenshot):
         wait.until(lambda d: driver.execute_script(INK, canvas)[0] > 0)
         ink_before, image_before = driver.execute_script(INK, canvas)
         wait.until(lambda d: "datagrams 2" in d.find_element(By.ID, "receiver").text)
-        check(f"listening on 0.0.0.0:{udp_port}" in driver.find_element(By.ID, "receiver").text,
-              driver.find_element(By.ID, "receiver").text)
+        receiver = driver.find_element(By.ID, "receiver").text
+        if owner:
+            check(f"tapping UDP port {udp_port} on any" in receiver and "dropped by the owner 0" in receiver
+                  and "not tapped 0" in receiver, receiver)
+        else:
+            check(f"listening on 0.0.0.0:{udp_port}" in receiver, receiver)
 
         # The fader moves for a few seconds, a pan beside it: value, count,
         # plot and lines follow.
@@ -165,13 +198,18 @@ def main(vantrel, screenshot):
         box.clear()
         box.send_keys("/desk/[1")
         wait.until(lambda d: "unbalanced [" in d.find_element(By.ID, "filter-error").text)
+        if owner:
+            sent = 2 + 2 * len(moves)
+            wait.until(lambda d: owner.received == sent)
     finally:
         if driver:
             driver.quit()
         program.stop()
+        if owner:
+            owner.stop()
         shutil.rmtree(user_data, ignore_errors=True)
     print(f"page test passed; screenshot in {screenshot}")
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(*sys.argv[1:4])
