@@ -29,8 +29,9 @@ int main(int argc, char** argv)
 #else
     case Command::Replay: break;  // not offered on this platform
     case Command::Tap:
-        ShowError("tap captures packets with libpcap, which this build for Windows does not have: "
-                  "tap on Linux, or record there with tcpdump and replay the capture");
+        ShowError(
+            "tap captures packets with libpcap, which this build for Windows does not have: "
+            "tap on Linux, or record there with tcpdump and replay the capture");
         return 1;
 #endif
     case Command::Run: break;

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -62,6 +63,21 @@ int Bound(int& port)
     return fd;
 }
 
+// Lets the calling thread run on every processor: `./dev bench` keeps the
+// benchmark on one, and the program and the senders would then take turns
+// on it instead of saturating the program. Returns what it had before.
+cpu_set_t OnEveryProcessor()
+{
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    sched_getaffinity(0, sizeof before, &before);
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    for (long i = 0, n = sysconf(_SC_NPROCESSORS_ONLN); i < n && i < CPU_SETSIZE; ++i) CPU_SET(i, &all);
+    sched_setaffinity(0, sizeof all, &all);
+    return before;
+}
+
 // The program with its stdout and stderr on pipes; killed when it goes.
 class Program {
 public:
@@ -77,8 +93,11 @@ public:
         const std::string portText = std::to_string(port);
         const char* argv[] = {VANTREL_PROGRAM, command,     "--port", portText.c_str(), "--rate", "0",
                               "--quiet",       "--seconds", "60",     nullptr};
+        // The program takes the processors it may have from this thread.
+        const cpu_set_t before = OnEveryProcessor();
         const int failed =
             posix_spawn(&pid, VANTREL_PROGRAM, &actions, nullptr, const_cast<char**>(argv), environ);
+        sched_setaffinity(0, sizeof before, &before);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         close(err[1]);
@@ -177,6 +196,7 @@ void BM_ThroughProgram(benchmark::State& state)
         std::vector<std::thread> senders;
         for (int s = 0; s < kSenders; ++s)
             senders.emplace_back([&] {
+                OnEveryProcessor();
                 const int fd = socket(AF_INET, SOCK_DGRAM, 0);
                 const sockaddr_in to = Loopback(port);
                 for (int i = 0; i < kBurst / kSenders; ++i)

@@ -140,24 +140,27 @@ void AddWatchOptions(CLI::App& command, RunOptions& options)
         ->type_name("S");
     command.add_flag("--json", options.json, "One JSON object per line");
     command.add_flag("--quiet", options.quiet,
-                  "None of the plug-ins' banners, set-up and shut-down lines on stderr");
-    command.add_flag("--stats", options.stats,
-                  "At exit, one line on stderr: stats cycles=N datagrams=N messages=N refusals=N dropped=N");
-    command.add_option("--filter", options.filters,
+                     "None of the plug-ins' banners, set-up and shut-down lines on stderr");
+    command.add_flag(
+        "--stats", options.stats,
+        "At exit, one line on stderr: stats cycles=N datagrams=N messages=N refusals=N dropped=N");
+    command
+        .add_option("--filter", options.filters,
                     "Show only messages whose address matches this OSC pattern (repeatable: any of them)")
         ->check(PatternCheck())
         ->allow_extra_args(false);
     command.add_flag("--time", options.time, "Each line with its arrival time, and a bundle's due time");
     command.add_flag("--summary", options.summary,
-                  "At exit, a table of the addresses seen on stderr (JSON with --json)");
+                     "At exit, a table of the addresses seen on stderr (JSON with --json)");
 #ifdef VANTREL_WEB
-    command.add_option_function<std::string>(
-           "--web",
-           [&options](const std::string& text) {
-               options.web = RunOptions::Web{};
-               ParseWeb(text, *options.web);
-           },
-           "Serve a live page on [ADDR:]PORT (default address 127.0.0.1)")
+    command
+        .add_option_function<std::string>(
+            "--web",
+            [&options](const std::string& text) {
+                options.web = RunOptions::Web{};
+                ParseWeb(text, *options.web);
+            },
+            "Serve a live page on [ADDR:]PORT (default address 127.0.0.1)")
         ->check(CLI::Validator(
             [](std::string& text) -> std::string {
                 RunOptions::Web parsed;
