@@ -169,7 +169,8 @@ void AddWatchOptions(CLI::App& command, RunOptions& options)
             "[ADDR:]PORT"));
 #endif
 #if VANTREL_RECORDING
-    command.add_option("--record", options.recordFile,
+    command
+        .add_option("--record", options.recordFile,
                     "Write every datagram the receiver takes to this capture file (pcap)")
         ->type_name("FILE");
 #endif

@@ -60,8 +60,8 @@ public:
     {
         tap->SetRefusalSink(
             [](const TapRefusal& refusal, void* context) {
-                static_cast<EventPrinter*>(context)->ReceiverRefused(refusal.senderAddress, refusal.senderPort,
-                                                                     refusal.length);
+                static_cast<EventPrinter*>(context)->ReceiverRefused(refusal.senderAddress,
+                                                                     refusal.senderPort, refusal.length);
             },
             &printer);
     }

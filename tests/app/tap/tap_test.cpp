@@ -185,9 +185,15 @@ TEST(Tap, ShowsEveryMessageRealSendersSendWhileTheOwnerReceivesThemAll)
     // The owner got every datagram: the tap took none from it.
     EXPECT_EQ(owner.Drain(), 2 + 2 + 50);
     const std::string stats = Starting(Stop(*tap), "stats ");
-    const std::string account = " datagrams=54 messages=55 refusals=0 dropped=0 tapDropped=0";
+    const std::string account = " datagrams=54 messages=55 refusals=0 dropped=0 too_long=0 tapDropped=0";
     EXPECT_EQ(stats.substr(stats.size() - std::min(stats.size(), account.size())), account) << stats;
 }
+
+// The line of a datagram of 2000 bytes the receiver refuses, after its sender.
+constexpr char kTooLong[] =
+    " datagram of 2000 bytes refused: the receiver takes datagrams of up to 1518 bytes; send shorter "
+    "messages, "
+    "or fewer messages in each bundle";
 
 TEST(Tap, ADatagramLongerThanTheReceiverTakesIsRefusedWithItsSizeAndSenderAndTheTapGoesOn)
 {
@@ -197,12 +203,10 @@ TEST(Tap, ADatagramLongerThanTheReceiverTakesIsRefusedWithItsSizeAndSenderAndThe
         std::string refused;  // the line without its cycle, PEER for the sender's port
     };
     const std::vector<Case> cases = {
-        {"text",
-         {},
-         "127.0.0.1:PEER REFUSED 2000 bytes: longer than the 1518 bytes the receiver takes (Winsock 10040)"},
+        {"text", {}, "127.0.0.1:PEER" + std::string(kTooLong)},
         {"json",
          {"--json"},
-         R"({"from":"127.0.0.1:PEER","refused":{"bytes":2000,"reason":"longer than the 1518 bytes the receiver takes"}})"},
+         R"({"from":"127.0.0.1:PEER","datagram":{"kind":"too long","size":2000,"reason":"the receiver takes datagrams of up to 1518 bytes","hint":"send shorter messages, or fewer messages in each bundle"}})"},
     };
     // A JSON line without its cycle, as text; a text line as it is.
     auto normal = [](const std::string& line) {
@@ -237,7 +241,8 @@ TEST(Tap, ADatagramLongerThanTheReceiverTakesIsRefusedWithItsSizeAndSenderAndThe
         EXPECT_NE(lines[1].find("1519"), std::string::npos) << lines[1];
         EXPECT_NE(lines[2].find("/a"), std::string::npos) << "the tap goes on: " << lines[2];
         const std::string stats = Starting(Stop(*tap), "stats ");
-        EXPECT_NE(stats.find(" datagrams=1 messages=3 refusals=2 "), std::string::npos) << stats;
+        EXPECT_NE(stats.find(" datagrams=1 messages=3 refusals=2 dropped=0 too_long=2 "), std::string::npos)
+            << stats;
         EXPECT_EQ(owner.Drain(), 3) << "the owner gets them all";
     }
 }
@@ -274,7 +279,9 @@ TEST(Tap, ADatagramThatCameInFragmentsIsPutTogether)
     const std::vector<Case> cases = {
         {"a message in three pieces", message, 400, " /frag ,s \"" + text + "\""},
         {"too long, in three pieces", std::string(3000, 'x'), 1000,
-         " REFUSED 3000 bytes: longer than the 1518 bytes the receiver takes (Winsock 10040)"},
+         " datagram of 3000 bytes refused: the receiver takes datagrams of up to 1518 bytes; send shorter "
+         "messages, "
+         "or fewer messages in each bundle"},
     };
     std::uint16_t id = 0x5100;
     for (const Case& c : cases) {
@@ -333,7 +340,8 @@ TEST(Tap, TheOwnersDropsAreToldWhenItStopsReading)
     }
     EXPECT_EQ(toldCount, dropped);
     const std::string stats = Starting(Stop(*tap), "stats ");
-    EXPECT_NE(stats.find(" dropped=" + std::to_string(dropped) + " tapDropped=0"), std::string::npos)
+    EXPECT_NE(stats.find(" dropped=" + std::to_string(dropped) + " too_long=0 tapDropped=0"),
+              std::string::npos)
         << stats;
 }
 
