@@ -59,7 +59,7 @@ class Installed(unittest.TestCase):
         checked = run(["groff", "-man", "-Tutf8", "-ww", "-z", str(page)])
         self.assertEqual(checked.stderr, "", "groff's warnings")
         shown = flat(run(["groff", "-man", "-Tutf8", "-P-cbou", "-rLL=2000n", "-rHY=0", str(page)]).stdout)
-        for command in ("run", "save", "modules", "replay"):
+        for command in ("run", "save", "modules", "replay", "tap"):
             help_text = run([self.vantrel, "help", command]).stdout
             summary = flat(help_text.split("\n")[0])
             self.assertTrue(summary in shown, f"{command}: {summary!r} is not in the page")
@@ -74,7 +74,7 @@ class Installed(unittest.TestCase):
         (cwd / "plugin-folder").mkdir(parents=True)
         (cwd / "show.json").write_text("{}")
         rows = [
-            ("commands", ["vantrel", ""], ["--help", "--version", "help", "modules", "replay", "run", "save"]),
+            ("commands", ["vantrel", ""], ["--help", "--version", "help", "modules", "replay", "run", "save", "tap"]),
             ("help's command", ["vantrel", "help", "re"], ["replay"]),
             ("an option", ["vantrel", "run", "--p"], ["--plugins", "--port"]),
             ("a number", ["vantrel", "run", "--port", ""], []),
