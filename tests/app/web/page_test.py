@@ -94,9 +94,13 @@ def browser(user_data_dir):
     return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
 
 
+SENT = []  # the datagrams sent, one entry each
+
+
 def send(port, path, types, *values):
     subprocess.run(["oscsend", "127.0.0.1", str(port), path, types, *map(str, values)],
                    check=True, timeout=TIMEOUT)
+    SENT.append(path)
 
 
 def check(holds, what):
@@ -199,8 +203,8 @@ def main(vantrel, screenshot, command="run"):
         box.send_keys("/desk/[1")
         wait.until(lambda d: "unbalanced [" in d.find_element(By.ID, "filter-error").text)
         if owner:
-            sent = 2 + 2 * len(moves)
-            wait.until(lambda d: owner.received == sent)
+            # The owner got every datagram the tap showed.
+            wait.until(lambda d: owner.received == len(SENT))
     finally:
         if driver:
             driver.quit()
