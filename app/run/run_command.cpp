@@ -54,12 +54,13 @@ public:
             return 2;
         }
         if (std::string chain = FindFanOut(tree); !chain.empty()) {
-            *error = "the project " + options.projectFile +
-                     " fans out without bound: one datagram can cost more than " +
-                     std::to_string(kMaxEvaluationsPerDatagram) + " evaluations along " + chain +
-                     " (a Sheafsifter evaluates what is at its slots 3 and 4 once per element of a bundle, so "
-                     "each one "
-                     "in such a chain multiplies the work): link a Tagsifter at slot 3 instead";
+            *error =
+                "the project " + options.projectFile +
+                " fans out without bound: one datagram can cost more than " +
+                std::to_string(kMaxEvaluationsPerDatagram) + " evaluations along " + chain +
+                " (a Sheafsifter evaluates what is at its slots 3 and 4 once per element of a bundle, so "
+                "each one "
+                "in such a chain multiplies the work): link a Tagsifter at slot 3 instead";
             return 2;
         }
         return ApplyReceiverOverrides(tree, overrides, error) ? 0 : 2;

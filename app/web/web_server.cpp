@@ -75,8 +75,8 @@ struct Connection {
 class WebServer::Connections {
 public:
     explicit Connections(WebServer& server)
-        : server(server), state(server.settings.listening, static_cast<bool>(server.settings.tapDrops)), slots(kMaxConnections),
-          pageSize(std::strlen(WebPageHtml()))
+        : server(server), state(server.settings.listening, static_cast<bool>(server.settings.tapDrops)),
+          slots(kMaxConnections), pageSize(std::strlen(WebPageHtml()))
     {
         polls.reserve(kMaxConnections + 1);
         polled.reserve(kMaxConnections);

@@ -170,6 +170,7 @@ def main(vantrel, screenshot, command="run"):
         # A datagram that no message line shows has its line there too.
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as raw:
             raw.sendto(b"hello world", ("127.0.0.1", udp_port))
+        SENT.append("hello world")
         wait.until(lambda d: any("datagram of 11 bytes, no OSC" in li.text
                                  for li in d.find_elements(By.CSS_SELECTOR, "#lines li")))
 
@@ -204,7 +205,10 @@ def main(vantrel, screenshot, command="run"):
         wait.until(lambda d: "unbalanced [" in d.find_element(By.ID, "filter-error").text)
         if owner:
             # The owner got every datagram the tap showed.
-            wait.until(lambda d: owner.received == len(SENT))
+            try:
+                wait.until(lambda d: owner.received == len(SENT))
+            except Exception:
+                raise AssertionError(f"the owner got {owner.received} of {len(SENT)} datagrams")
     finally:
         if driver:
             driver.quit()
