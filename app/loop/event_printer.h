@@ -32,7 +32,8 @@ public:
     EventPrinter(std::FILE* stream, OutputStyle style);
 
     // Sends the reports of every Monitor channel of `tree` here; with
-    // `withSenders`, keeps the report per sender (--summary prints it).
+    // `withSenders`, keeps the report per sender (--summary prints it, the
+    // page shows it).
     void Attach(Tree& tree, bool withSenders = true);
     // Passes every report through `watch` (filter, times, table) from now on.
     void SetWatch(Watch* newWatch) { watch = newWatch; }

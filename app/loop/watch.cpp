@@ -59,7 +59,7 @@ void Watch::EndCycle()
         counts.refusals = settings.stats->Refusals();
     }
     counts.rest = table->Others().count;
-    settings.feed->Publish(*table, counts);
+    settings.feed->Publish(*table, counts, settings.senders);
 }
 
 }  // namespace vantrel::app

@@ -18,14 +18,16 @@
 namespace vantrel::app {
 
 class RunStats;
+class SenderReport;
 class WebFeed;
 
 struct WatchSettings {
-    std::vector<std::string> filters;  // each already accepted by AddressPattern::Parse
-    bool time = false;                 // the lines carry the times
-    bool table = false;                // keep the address table (--summary, --web)
-    WebFeed* feed = nullptr;           // the live page's, when there is one
-    const RunStats* stats = nullptr;   // the receiver's counts, for the page
+    std::vector<std::string> filters;       // each already accepted by AddressPattern::Parse
+    bool time = false;                      // the lines carry the times
+    bool table = false;                     // keep the address table (--summary, --web)
+    WebFeed* feed = nullptr;                // the live page's, when there is one
+    const RunStats* stats = nullptr;        // the receiver's counts, for the page
+    const SenderReport* senders = nullptr;  // the report per sender, for the page
 };
 
 class Watch {

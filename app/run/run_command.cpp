@@ -141,12 +141,13 @@ struct Outcome {
 
 #ifdef VANTREL_WEB
 // --web: the page's server, listening; false with the reason when it cannot.
-bool StartWeb(const Tree& tree, TreeSource& source, const RunOptions::Web& where, WebFeed& feed,
-              std::unique_ptr<WebServer>& web, std::string* error)
+bool StartWeb(const Tree& tree, TreeSource& source, const RunOptions::Web& where, double cycleRate,
+              WebFeed& feed, std::unique_ptr<WebServer>& web, std::string* error)
 {
     WebSettings page = source.Page(tree);
     page.address = where.address;
     page.port = where.port;
+    page.cycleRate = cycleRate;
     web = std::make_unique<WebServer>(feed, page);
     if (!web->Start(error)) return false;
     std::fprintf(stderr, "web %s\n", web->Url().c_str());
@@ -163,7 +164,7 @@ bool StartWeb(const Tree& tree, TreeSource& source, const RunOptions::Web& where
 void RunBuiltTree(Tree& tree, TreeSource& source, const RunOptions& options, EventPrinter& printer,
                   SetUpLines& setUp, CycleWatcher* watcher, Outcome& outcome)
 {
-    printer.Attach(tree, options.summary);
+    printer.Attach(tree, options.summary || options.web);
     source.Attach(printer);
     RunStats stats(tree);
     std::unique_ptr<WebFeed> feed;
@@ -171,7 +172,7 @@ void RunBuiltTree(Tree& tree, TreeSource& source, const RunOptions& options, Eve
     std::unique_ptr<WebServer> web;
     if (options.web) {
         feed = std::make_unique<WebFeed>();
-        if (!StartWeb(tree, source, *options.web, *feed, web, &outcome.error)) {
+        if (!StartWeb(tree, source, *options.web, options.rate, *feed, web, &outcome.error)) {
             // Refused like a tree: the one line, no set-up lines.
             outcome.exitCode = 1;
             return;
@@ -179,7 +180,8 @@ void RunBuiltTree(Tree& tree, TreeSource& source, const RunOptions& options, Eve
     }
 #endif
     outcome.built = true;
-    Watch watch(tree, {options.filters, options.time, options.summary, feed.get(), &stats});
+    Watch watch(tree,
+                {options.filters, options.time, options.summary, feed.get(), &stats, printer.Senders()});
     if (!options.filters.empty() || options.time || options.summary || feed) printer.SetWatch(&watch);
     DropWatch drops(stderr, options.rate);
     auto afterFirstCycle = [&] {

@@ -11,6 +11,7 @@ const receiver = document.getElementById('receiver');
 const filterBox = document.getElementById('filter');
 const filterError = document.getElementById('filter-error');
 const rest = document.getElementById('rest');
+const senders = document.getElementById('senders');
 const rows = new Map();  // row number -> {address, element, cells, history}
 let source = null;
 
@@ -114,6 +115,7 @@ function show(data) {
     row.cells.count.textContent = update.count;
     row.cells.rate.textContent = update.rate;
   }
+  if (data.senders !== undefined) showSenders(data.senders);
   for (const line of data.lines) {
     const li = document.createElement('li');
     li.value = line.n;  // numbered by message, not by its place in the list
@@ -122,6 +124,39 @@ function show(data) {
   }
   while (lineList.children.length > MAX_LINES) lineList.removeChild(lineList.firstChild);
   if (data.lines.length > 0) lineList.scrollTop = lineList.scrollHeight;
+}
+
+// The report per sender as --summary writes it: after its "senders N" line,
+// a sender's line ("  127.0.0.1:50123 datagrams=5 messages=5") and under it
+// its reasons, each with what to change at the sender.
+function showSenders(text) {
+  const lines = text.split('\n').slice(1).filter((line) => line.length > 0);
+  const blocks = [];
+  let reasons = null;
+  for (const line of lines) {
+    if (line.startsWith('    ') && reasons) {
+      const li = document.createElement('li');
+      li.className = 'reason';
+      li.textContent = line.trim();
+      reasons.appendChild(li);
+      continue;
+    }
+    const block = document.createElement('div');
+    block.className = 'sender';
+    const head = document.createElement('p');
+    head.className = 'from';
+    head.textContent = line.trim();
+    reasons = document.createElement('ul');
+    block.append(head, reasons);
+    blocks.push(block);
+  }
+  if (blocks.length === 0) {
+    const none = document.createElement('p');
+    none.className = 'none';
+    none.textContent = 'no sender yet';
+    blocks.push(none);
+  }
+  senders.replaceChildren(...blocks);
 }
 
 function redraw() {

@@ -101,7 +101,7 @@ void WebFeed::AddLine(int row, const std::string& line)
     CopyCut(into.text, line.data(), line.size());
 }
 
-void WebFeed::Publish(AddressTable& table, const WebCounts& counts)
+void WebFeed::Publish(AddressTable& table, const WebCounts& counts, const SenderReport* senders)
 {
     const Clock::time_point time = now();
     if (time - lastHandOver < kPeriod) return;
@@ -114,6 +114,8 @@ void WebFeed::Publish(AddressTable& table, const WebCounts& counts)
         FillRow(pending.rows.back(), number, row);
     });
     pending.counts = counts;
+    pending.withSenders = senders != nullptr;
+    if (senders) *pending.senders = *senders;
     // Storage changes hands: pending now holds what the server emptied.
     std::swap(pending, handed);
     full = true;

@@ -2,15 +2,17 @@
 // without ever waiting for it. The cycle fills fixed-size records; at most
 // every 50 ms it tries the hand-over lock (never blocking: when the server
 // holds it, this hand-over is skipped) and hands over the rows that changed,
-// the last lines and the counts. The server takes them at most 20 times a
+// the last lines, the counts and the report per sender. The server takes them at most 20 times a
 // second. A slow server misses updates, never cycles.
 #pragma once
 
 #include "address_table.h"
+#include "sender_report.h"
 #include "sent_message.h"
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,7 +49,7 @@ struct WebBatch {
     static constexpr std::size_t kRows = 1000;  // rows per hand-over; more wait for the next
     static constexpr std::size_t kLines = 200;
 
-    WebBatch() : lines(kLines) { rows.reserve(kRows); }
+    WebBatch() : lines(kLines), senders(std::make_unique<SenderReport>()) { rows.reserve(kRows); }
     void Clear();
     WebLine& NextLine();
     // The lines in the order they were shown.
@@ -64,6 +66,10 @@ struct WebBatch {
     std::size_t lineCount = 0;
     std::uint64_t linesSkipped = 0;  // lines that fell out of the ring before a hand-over
     WebCounts counts;
+    // A copy of the report per sender, made once and refilled: large, and
+    // no hand-over allocates.
+    std::unique_ptr<SenderReport> senders;
+    bool withSenders = false;  // whether `senders` was filled
 };
 
 class WebFeed {
@@ -78,8 +84,9 @@ public:
     // [cycle] A shown line and its address table row (-1 for none).
     void AddLine(int row, const std::string& line);
     // [cycle] At the end of a cycle: hands over when kPeriod has passed since
-    // the last hand-over and the server has taken it.
-    void Publish(AddressTable& table, const WebCounts& counts);
+    // the last hand-over and the server has taken it; with `senders` when
+    // the report per sender is kept.
+    void Publish(AddressTable& table, const WebCounts& counts, const SenderReport* senders = nullptr);
 
     // [server] Swaps the last hand-over into `batch` (cleared first) when
     // there is one. The cycle's side keeps `batch`'s storage for the next.

@@ -75,7 +75,8 @@ struct Connection {
 class WebServer::Connections {
 public:
     explicit Connections(WebServer& server)
-        : server(server), state(server.settings.listening, static_cast<bool>(server.settings.tapDrops)),
+        : server(server), state(server.settings.listening, static_cast<bool>(server.settings.tapDrops),
+                                server.settings.cycleRate),
           slots(kMaxConnections), pageSize(std::strlen(WebPageHtml()))
     {
         polls.reserve(kMaxConnections + 1);

@@ -33,6 +33,7 @@ struct WebSettings {
     std::string listening;  // where the receiver listens, "0.0.0.0:5000", or what a tap watches
     DropCount drops;        // the kernel's drops of the receiving socket (a tap: of the port's owner)
     DropCount tapDrops;     // a tap's only: what its capture missed
+    double cycleRate = 0;   // cycles a second, for the report per sender
 };
 
 class WebServer {

@@ -1,6 +1,7 @@
 #include "web_state.h"
 
 #include "number_text.h"
+#include "output_format.h"
 #include "text_escape.h"
 
 #include <cmath>
@@ -67,6 +68,12 @@ void WebState::Merge(const WebBatch& batch)
         if (lines.size() > kPageLines) lines.pop_front();
     });
     counts = batch.counts;
+    if (!batch.withSenders) return;
+    // Written here, on the server's thread, not by the cycle.
+    std::string text = batch.senders->Text(OutputStyle::Text, cycleRate, dropped);
+    if (text == senders) return;
+    senders = std::move(text);
+    sendersChanged = handOvers + 1;
 }
 
 void WebState::EverySecond(std::optional<std::uint64_t> drops, std::optional<std::uint64_t> tapDrops)
@@ -136,7 +143,12 @@ void WebState::AppendEvent(WebStream& stream, std::string& out) const
         }
         out += '}';
     }
-    out += "],\"lines\":[";
+    out += ']';
+    if (!senders.empty() && (!stream.sent || sendersChanged > stream.handOver)) {
+        out += ",\"senders\":";
+        AppendQuoted(out, senders.c_str());
+    }
+    out += ",\"lines\":[";
     first = true;
     for (const PageLine& line : lines) {
         if (line.number <= stream.line) continue;

@@ -1,6 +1,6 @@
 // What the live page shows, kept by the server's thread from the feed's
 // hand-overs: the address table's rows, the last lines and the receiver's
-// counts, and for each stream the event that tells it what changed since its
+// counts and the report per sender, and for each stream the event that tells it what changed since its
 // last one.
 #pragma once
 
@@ -34,7 +34,10 @@ struct WebStream {
 class WebState {
 public:
     // `tapping`: the events also tell what a tap's capture missed.
-    WebState(std::string listening, bool tapping) : listening(std::move(listening)), tapping(tapping) {}
+    WebState(std::string listening, bool tapping, double cycleRate = 0)
+        : listening(std::move(listening)), tapping(tapping), cycleRate(cycleRate)
+    {
+    }
 
     // A hand-over taken from the feed.
     void Merge(const WebBatch& batch);
@@ -47,7 +50,7 @@ public:
     bool Behind(const WebStream& stream) const { return !stream.sent || stream.handOver != handOvers; }
     // Appends to `out` the event for `stream`: the counts, the rows changed
     // since its last event (all at first) and the lines after it, both
-    // through its filter.
+    // through its filter, and the report per sender when it changed.
     void AppendEvent(WebStream& stream, std::string& out) const;
 
 private:
@@ -74,6 +77,7 @@ private:
 
     std::string listening;  // where the receiver listens, "0.0.0.0:5000", or what a tap watches
     bool tapping;
+    double cycleRate;
     std::uint64_t handOvers = 0;
     std::vector<PageRow> rows;
     std::deque<PageLine> lines;
@@ -81,6 +85,8 @@ private:
     WebCounts counts;
     std::optional<std::uint64_t> dropped;
     std::optional<std::uint64_t> tapDropped;
+    std::string senders;  // the report per sender, as --summary writes it
+    std::uint64_t sendersChanged = 0;
 };
 
 }  // namespace vantrel::app

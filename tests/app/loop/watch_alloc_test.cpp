@@ -1,7 +1,7 @@
 // The cycle's side of --filter, --time, the address table and the live
 // page's feed allocates nothing for a steady stream of messages: once an
 // address has its row and the line its storage, matching, stamping,
-// counting and handing over reuse what they have.
+// counting, the report per sender and handing over reuse what they have.
 #include "alloc_counter.h"
 #include "event_times.h"
 #include "watch.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
 namespace vantrel::app {
 namespace {
@@ -24,7 +25,8 @@ TEST(WatchAllocations, NonePerMessageOnceWarm)
 {
     Tree tree(DefaultPluginDir());
     WebFeed feed(FeedNow);
-    Watch watch(tree, {{"/mixer/*", "//go"}, true, true, &feed, nullptr});
+    auto senders = std::make_unique<SenderReport>();
+    Watch watch(tree, {{"/mixer/*", "//go"}, true, true, &feed, nullptr, senders.get()});
     MonitorArgument arguments[] = {{'f', 0.5f, ""}, {'s', 0.0f, "strings"}, {'i', 3.0f, ""}};
     MonitorReport report{};
     report.senderIp = "127.0.0.1";
@@ -42,6 +44,7 @@ TEST(WatchAllocations, NonePerMessageOnceWarm)
         for (int i = 0; i < rounds; ++i) {
             report.address = addresses[i % 4];
             EventStamp stamp;
+            senders->Datagram("127.0.0.1", 50123, std::chrono::steady_clock::now());
             if (watch.Admit(report, ++cycle, stamp)) {
                 line = "127.0.0.1:50123 /mixer/fader ,fsi 0.5 \"strings\" 3";
                 StampLine(line, stamp, OutputStyle::Text);

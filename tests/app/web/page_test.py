@@ -1,15 +1,17 @@
 """The live page in a real browser: `vantrel run --web` on free ports, fed
 with liblo's oscsend, opened in headless Chromium through chromedriver.
 Checks that the address, its value and its plot appear and follow the
-sender, that the filter box filters with the program's matcher, and saves a
-screenshot. With `tap`, the page of `vantrel tap --web` on a port that a
-socket of this test owns and reads. Usage: page_test.py VANTREL SCREENSHOT [tap]"""
+sender, that the report per sender names what the tree does not get, that
+the filter box filters with the program's matcher, and saves a screenshot.
+With `tap`, the page of `vantrel tap --web` on a port that a socket of this
+test owns and reads. Usage: page_test.py VANTREL SCREENSHOT [tap]"""
 
 import json
 import math
 import os
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -103,6 +105,11 @@ def send(port, path, types, *values):
     SENT.append(path)
 
 
+def osc(address, tags, payload):
+    pad = lambda b: b + b"\0" * (4 - len(b) % 4)
+    return pad(address.encode()) + pad(tags.encode()) + payload
+
+
 def check(holds, what):
     if not holds:
         raise AssertionError(what)
@@ -111,6 +118,12 @@ def check(holds, what):
 # Inked pixels of a canvas, and its image as a data URL.
 INK = """const c = arguments[0], d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
 let n = 0; for (let i = 3; i < d.length; i += 4) if (d[i] > 0) ++n; return [n, c.toDataURL()];"""
+
+# The reason lines under the sender whose line is arguments[0], null when none.
+SENDER_REASONS = """for (const block of document.querySelectorAll('#senders .sender'))
+  if (block.querySelector('.from').textContent === arguments[0])
+    return [...block.querySelectorAll('li.reason')].map((li) => li.textContent);
+return null;"""
 
 
 def main(vantrel, screenshot, command="run"):
@@ -142,6 +155,26 @@ def main(vantrel, screenshot, command="run"):
                   and "not tapped 0" in receiver, receiver)
         else:
             check(f"listening on 0.0.0.0:{udp_port}" in receiver, receiver)
+
+        # One sender, from a port of its own, sends a double and an integer
+        # beyond 2^24: the report per sender names both, with what to change.
+        # (Early: each oscsend is a sender of its own, and the report keeps 32.)
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
+            sender.bind(("127.0.0.1", 0))
+            sender.sendto(osc("/desk/gain", ",d", struct.pack(">d", 0.125)), ("127.0.0.1", udp_port))
+            sender.sendto(osc("/desk/count", ",i", struct.pack(">i", 20000001)), ("127.0.0.1", udp_port))
+            sender_port = sender.getsockname()[1]
+        SENT.extend(["/desk/gain", "/desk/count"])
+        head = f"127.0.0.1:{sender_port} datagrams=2 messages=2"
+        # Read in one script: an update replaces the report's elements.
+        reasons = lambda d: d.execute_script(SENDER_REASONS, head)
+        wait.until(lambda d: len(reasons(d) or []) == 2)
+        texts = reasons(driver)
+        check(texts == ["1 messages with d (on /desk/gain): the decoder reads i, f and s only; "
+                        "send the double as a float",
+                        "1 integers beyond 2^24, which the tree's 32-bit floats round (on /desk/count): "
+                        "send integers within 16777216, or a larger one as a string or in parts"],
+              f"the sender's reasons {texts}")
 
         # The fader moves for a few seconds, a pan beside it: value, count,
         # plot and lines follow.
@@ -194,6 +227,8 @@ def main(vantrel, screenshot, command="run"):
         # Page and program count a sample per hand-over that brought one; a
         # busy machine may fold two hand-overs into one event on either side.
         wait.until(lambda d: int(canvas.get_attribute("data-samples")) >= max(2, before // 2))
+        # A stream that starts gets the report per sender too.
+        wait.until(lambda d: len(reasons(d) or []) == 2)
 
         # The filter box: the program's matcher, its refusals shown.
         box = driver.find_element(By.ID, "filter")
