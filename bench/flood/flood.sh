@@ -260,6 +260,18 @@ elapsed() {
   if ((BY_SEND_TIME)); then echo "$SEND_SECONDS_TAKEN"; else elapsed_seconds "$1"; fi
 }
 
+# take_burst NAME PORT PID STOP_PID WHO COUNT RATE SENDERS: the burst into the
+# receiver on PORT whose socket PID holds, until it has drained (its output is
+# $WORK/NAME.out); then STOP_PID is stopped. Sets DROPPED, the kernel's count
+# read before the stop.
+take_burst() {
+  local name=$1 port=$2 pid=$3 stop_pid=$4 who=$5
+  send "$name" "$port" "$6" "$7" "$8"
+  drain "$port" "$pid" "$WORK/$name.out"
+  DROPPED="$(udp_drops "$port")" || fail "socket on port $port gone before the stop"
+  stop "$stop_pid" "$who"
+}
+
 # flood_vantrel NAME COUNT SEND_RATE SENDERS [vantrel run options]: sets RESULT.
 # With WITH_PAGE=1 the options hold --web and a page is open during the send;
 # with FILTERED=1 they hold a --filter that matches no flood message; with
@@ -267,7 +279,7 @@ elapsed() {
 # in the recording.
 WITH_PAGE=0 FILTERED=0 RECORDING=""
 flood_vantrel() {
-  local name=$1 count=$2 rate=$3 senders=$4 port pid kernel recorded in_file filtered=()
+  local name=$1 count=$2 rate=$3 senders=$4 port pid recorded in_file filtered=()
   shift 4
   ((FILTERED)) && filtered=(--filtered)
   local out="$WORK/$name.out" err="$WORK/$name.err"
@@ -278,13 +290,10 @@ flood_vantrel() {
   RECEIVER=$pid
   wait_bound "$port" "$pid"
   ((WITH_PAGE)) && open_page "$err"
-  send "$name" "$port" "$count" "$rate" "$senders"
-  drain "$port" "$pid" "$out"
-  kernel="$(udp_drops "$port")" || fail "socket on port $port gone before the stop"
-  stop "$pid" "vantrel ($name)"
+  take_burst "$name" "$port" "$pid" "$pid" "vantrel ($name)" "$count" "$rate" "$senders"
   close_page
   RESULT="$("$CHECK" --sent "$SENT" --senders "$senders" --output "$out" --stats "$err" \
-    --kernel-dropped "$kernel" --elapsed "$(elapsed "$out")" "${SENDER_REPORTS[@]}" "${filtered[@]}")" || fail "$name: the accounting does not hold"
+    --kernel-dropped "$DROPPED" --elapsed "$(elapsed "$out")" "${SENDER_REPORTS[@]}" "${filtered[@]}")" || fail "$name: the accounting does not hold"
   if [[ -n "$RECORDING" ]]; then
     # "recorded N datagrams in FILE", and "; M datagrams not recorded: ..." after it when the writer fell behind.
     recorded="$(sed -n "s|^vantrel: recorded \([0-9]*\) datagrams\{0,1\} in $RECORDING\(;.*\)\{0,1\}\$|\1|p" "$err")"
@@ -300,7 +309,7 @@ flood_vantrel() {
 # flood_limit NAME COUNT SENDERS BATCH: the limit loop, BATCH datagrams per
 # receive at most. Sets RESULT.
 flood_limit() {
-  local name=$1 count=$2 senders=$3 batch=$4 port pid dropped
+  local name=$1 count=$2 senders=$3 batch=$4 port pid
   local out="$WORK/$name.out"
   port="$(free_port)" || fail "no free UDP port"
   ${RECEIVER_PIN:+taskset -c "$RECEIVER_PIN"} "$LIMIT" --port "$port" --batch "$batch" \
@@ -308,11 +317,8 @@ flood_limit() {
   pid=$!
   RECEIVER=$pid
   wait_bound "$port" "$pid"
-  send "$name" "$port" "$count" 0 "$senders"
-  drain "$port" "$pid" "$out"
-  dropped="$(udp_drops "$port")" || fail "socket on port $port gone before the stop"
-  stop "$pid" "limit loop"
-  RESULT="$("$CHECK" --sent "$SENT" --senders "$senders" --output "$out" --reference --dropped "$dropped" \
+  take_burst "$name" "$port" "$pid" "$pid" "limit loop" "$count" 0 "$senders"
+  RESULT="$("$CHECK" --sent "$SENT" --senders "$senders" --output "$out" --reference --dropped "$DROPPED" \
     --elapsed "$(elapsed "$out")" "${SENDER_REPORTS[@]}")" || fail "$name: the accounting does not hold"
   rm -f "$out"
 }
@@ -320,7 +326,7 @@ flood_limit() {
 # flood_oscdump NAME COUNT SENDERS: liblo's oscdump, its text on stdout to a
 # file, as a user would keep it. Sets RESULT.
 flood_oscdump() {
-  local name=$1 count=$2 senders=$3 port pid dumper="" try dropped
+  local name=$1 count=$2 senders=$3 port pid dumper="" try
   local out="$WORK/$name.out"
   port="$(free_port)" || fail "no free UDP port"
   # timeout bounds it (and hands it the stop signal); the socket is its child's.
@@ -335,11 +341,8 @@ flood_oscdump() {
   done
   [[ -n "$dumper" ]] || fail "oscdump did not start within 5 s"
   wait_bound "$port" "$dumper"
-  send "$name" "$port" "$count" 0 "$senders"
-  drain "$port" "$dumper" "$out"
-  dropped="$(udp_drops "$port")" || fail "socket on port $port gone before the stop"
-  stop "$pid" "oscdump"
-  RESULT="$("$CHECK" --sent "$SENT" --senders "$senders" --output "$out" --text --dropped "$dropped" \
+  take_burst "$name" "$port" "$dumper" "$pid" "oscdump" "$count" 0 "$senders"
+  RESULT="$("$CHECK" --sent "$SENT" --senders "$senders" --output "$out" --text --dropped "$DROPPED" \
     --elapsed "$(elapsed "$out")")" || fail "$name: the accounting does not hold"
   rm -f "$out"
 }
