@@ -28,8 +28,8 @@ struct Ratio {
 // Ours ÷ the reference, ours ÷ oscpack, liblo ÷ ours.
 const Ratio kRatios[] = {
     {"Tagsifter ,ifs / minimal reader", "BM_Tagsifter/0", "BM_Minimal/0", true, 2.5},
-    {"Tagsifter ,ifs / oscpack", "BM_Tagsifter/0", "BM_Oscpack/0", true, 1.3},
-    {"liblo / Tagsifter ,ifs", "BM_Liblo/0", "BM_Tagsifter/0", false, 0.0},
+    {"Tagsifter ,ifs / oscpack", "BM_Tagsifter/0", "BM_Oscpack/0", true, 0.9},
+    {"liblo / Tagsifter ,ifs", "BM_Liblo/0", "BM_Tagsifter/0", false, 3.0},
     {"Tagsifter 16 f / minimal reader", "BM_Tagsifter/1", "BM_Minimal/1", true, 2.0},
     {"Tagsifter 16 f / oscpack", "BM_Tagsifter/1", "BM_Oscpack/1", true, 0.0},
     {"liblo / Tagsifter 16 f", "BM_Liblo/1", "BM_Tagsifter/1", false, 0.0},
@@ -41,7 +41,7 @@ const Ratio kRatios[] = {
     {"Tagsifter 1400-char s / oscpack", "BM_Tagsifter/4", "BM_Oscpack/4", true, 0.0},
     {"Sheafsifter bundle of 1 / 1 Tagsifter", "BM_SheafsifterBundle/1", "BM_TagsifterTimes/1", true, 0.0},
     {"Sheafsifter bundle of 1 / oscpack walk", "BM_SheafsifterBundle/1", "BM_OscpackBundle/1", true, 0.0},
-    {"Sheafsifter bundle of 8 / 8 Tagsifter", "BM_SheafsifterBundle/8", "BM_TagsifterTimes/8", true, 1.2},
+    {"Sheafsifter bundle of 8 / 8 Tagsifter", "BM_SheafsifterBundle/8", "BM_TagsifterTimes/8", true, 1.15},
     {"Sheafsifter bundle of 8 / oscpack walk", "BM_SheafsifterBundle/8", "BM_OscpackBundle/8", true, 1.5},
     {"Sheafsifter bundle of 8 / minimal reader", "BM_SheafsifterBundle/8", "BM_MinimalBundle/8", true, 0.0},
     {"Sheafsifter bundle of 64 / 64 Tagsifter", "BM_SheafsifterBundle/64", "BM_TagsifterTimes/64", true, 0.0},
