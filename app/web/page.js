@@ -150,13 +150,16 @@ function showSenders(text) {
     block.append(head, reasons);
     blocks.push(block);
   }
-  if (blocks.length === 0) {
+  // Only senders with a reason belong under this heading: a sender whose
+  // messages all reach the tree whole would bury the ones that do not.
+  const flagged = blocks.filter((block) => block.querySelector('.reason'));
+  if (flagged.length === 0) {
     const none = document.createElement('p');
     none.className = 'none';
-    none.textContent = 'no sender yet';
-    blocks.push(none);
+    none.textContent = blocks.length === 0 ? 'no sender yet' : 'the tree gets all that every sender sent';
+    flagged.push(none);
   }
-  senders.replaceChildren(...blocks);
+  senders.replaceChildren(...flagged);
 }
 
 function redraw() {
