@@ -71,6 +71,10 @@ public:
     bool Started(const Tree& tree, DropWatch& drops) override
     {
         std::vector<ReceiverStatus> receivers = ReadReceivers(tree);
+        if (receivers.empty())
+            ShowError(
+                "the project has no Wirecatch, so nothing will arrive; add one (vantrel save writes "
+                "a project that has one)");
         std::vector<std::string> localAddresses;
         std::vector<DropWatch::Receiver> watched;
         bool receiving = true;

@@ -235,5 +235,22 @@ TEST(BadProject, EachIsRefusedWithOneLineAndItsExitCode)
     std::filesystem::remove(path);
 }
 
+// A project without a receiver is no error, but without a word it would run
+// and show nothing, as if no sender were sending.
+TEST(BadProject, OneWithoutReceiverSaysThatNothingWillArrive)
+{
+    const std::string path = ScratchPath("no-receiver.json");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << R"({"version": 1, "channels": [{"id": "t", "type": "Text"}]})";
+    ChildProcess child(VANTREL_PROGRAM, {"run", path, "--cycles", "2"});
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(10s), 0);
+    EXPECT_EQ(
+        child.RemainingStderr(),
+        std::vector<std::string>{"vantrel: the project has no Wirecatch, so nothing will arrive; add one "
+                                 "(vantrel save writes a project that has one)"});
+    std::filesystem::remove(path);
+}
+
 }  // namespace
 }  // namespace vantrel::test
