@@ -34,11 +34,10 @@ std::uint32_t BigEndian32(const unsigned char* bytes)
 int CountBundleElements(const unsigned char* bytes, std::uint32_t count, int at,
                         const unsigned char*& element, std::uint32_t& elementSize)
 {
-    constexpr std::uint32_t kHead = 16;
     element = nullptr;
     elementSize = 0;
     int elements = 0;
-    for (std::uint32_t position = kHead; count >= position + 4;) {
+    for (std::uint32_t position = kBundleHead; count >= position + 4;) {
         std::uint32_t size = BigEndian32(bytes + position);
         if (size > count - position - 4) break;
         if (++elements == at) {

@@ -28,9 +28,11 @@
 #endif
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace vantrel::app {
 namespace {
@@ -207,11 +209,14 @@ void RunBuiltTree(Tree& tree, TreeSource& source, const RunOptions& options, Eve
 #ifdef VANTREL_WEB
     web.reset();  // its last read of the drops is before the socket goes
 #endif
+    // Before the tree goes: the kernel's count goes with the socket. Read once:
+    // each read walks the process's descriptors and the kernel's UDP table.
+    const std::optional<std::uint64_t> dropped =
+        options.summary || options.stats ? source.Dropped(tree) : std::nullopt;
     if (options.summary)
-        outcome.summary = printer.Senders()->Text(printer.Style(), options.rate, source.Dropped(tree)) +
+        outcome.summary = printer.Senders()->Text(printer.Style(), options.rate, dropped) +
                           SummaryText(*watch.Table(), printer.Style());
-    // Before the tree goes: the kernel's count goes with the socket.
-    if (options.stats) outcome.statsLine = stats.Line(printer.LinesWritten(), source.Dropped(tree));
+    if (options.stats) outcome.statsLine = stats.Line(printer.LinesWritten(), dropped);
     if (options.stats && watch.Filtering())
         outcome.statsLine += " filtered=" + std::to_string(watch.Filtered());
     if (options.stats) outcome.statsLine += " too_long=" + std::to_string(printer.TooLong());
